@@ -1,0 +1,85 @@
+"""Read-back helpers for tests: they ask the real context what our code left behind."""
+import ctypes
+
+import numpy as np
+from OpenGL import GL
+
+
+def integer(pname):
+    return int(GL.glGetIntegerv(pname))
+
+
+def buffer_bytes(target, buffer_id, size=None):
+    """The bytes stored in GL buffer `buffer_id`, read through `target` (previous binding restored)."""
+    binding = {GL.GL_ARRAY_BUFFER: GL.GL_ARRAY_BUFFER_BINDING,
+               GL.GL_ELEMENT_ARRAY_BUFFER: GL.GL_ELEMENT_ARRAY_BUFFER_BINDING,
+               GL.GL_UNIFORM_BUFFER: GL.GL_UNIFORM_BUFFER_BINDING,
+               GL.GL_PIXEL_PACK_BUFFER: GL.GL_PIXEL_PACK_BUFFER_BINDING}[target]
+    previous = integer(binding)
+    GL.glBindBuffer(target, buffer_id)
+    try:
+        if size is None:
+            size = int(GL.glGetBufferParameteriv(target, GL.GL_BUFFER_SIZE))
+        data = (ctypes.c_ubyte * size)()
+        if size:
+            GL.glGetBufferSubData(target, 0, size, data)
+        return bytes(data)
+    finally:
+        GL.glBindBuffer(target, previous)
+
+
+def compile_program(vertex_source, fragment_source, geometry_source=None):
+    """A linked GL program from sources, for tests that draw with a shader of their own."""
+    from OpenGL.GL import shaders
+    stages = [shaders.compileShader(vertex_source, GL.GL_VERTEX_SHADER),
+              shaders.compileShader(fragment_source, GL.GL_FRAGMENT_SHADER)]
+    if geometry_source:
+        stages.append(shaders.compileShader(geometry_source, GL.GL_GEOMETRY_SHADER))
+    return shaders.compileProgram(*stages, validate=False)
+
+
+class RenderTarget:
+    """An RGBA8 framebuffer with depth, bound for drawing while used as a context manager."""
+
+    def __init__(self, width, height):
+        self.width, self.height = width, height
+        self.framebuffer = GL.glGenFramebuffers(1)
+        self.color, self.depth = GL.glGenRenderbuffers(2)
+        GL.glBindRenderbuffer(GL.GL_RENDERBUFFER, self.color)
+        GL.glRenderbufferStorage(GL.GL_RENDERBUFFER, GL.GL_RGBA8, width, height)
+        GL.glBindRenderbuffer(GL.GL_RENDERBUFFER, self.depth)
+        GL.glRenderbufferStorage(GL.GL_RENDERBUFFER, GL.GL_DEPTH24_STENCIL8, width, height)
+        GL.glBindRenderbuffer(GL.GL_RENDERBUFFER, 0)
+        GL.glBindFramebuffer(GL.GL_FRAMEBUFFER, self.framebuffer)
+        GL.glFramebufferRenderbuffer(GL.GL_FRAMEBUFFER, GL.GL_COLOR_ATTACHMENT0, GL.GL_RENDERBUFFER, self.color)
+        GL.glFramebufferRenderbuffer(GL.GL_FRAMEBUFFER, GL.GL_DEPTH_STENCIL_ATTACHMENT, GL.GL_RENDERBUFFER,
+                                     self.depth)
+        assert GL.glCheckFramebufferStatus(GL.GL_FRAMEBUFFER) == GL.GL_FRAMEBUFFER_COMPLETE
+        GL.glBindFramebuffer(GL.GL_FRAMEBUFFER, 0)
+
+    def __enter__(self):
+        self._previous = integer(GL.GL_FRAMEBUFFER_BINDING)
+        self._viewport = GL.glGetIntegerv(GL.GL_VIEWPORT)
+        GL.glBindFramebuffer(GL.GL_FRAMEBUFFER, self.framebuffer)
+        GL.glViewport(0, 0, self.width, self.height)
+        GL.glClearColor(0, 0, 0, 0)
+        GL.glClearDepth(1.0)
+        GL.glClear(GL.GL_COLOR_BUFFER_BIT | GL.GL_DEPTH_BUFFER_BIT | GL.GL_STENCIL_BUFFER_BIT)
+        return self
+
+    def __exit__(self, *exc):
+        GL.glBindFramebuffer(GL.GL_FRAMEBUFFER, self._previous)
+        GL.glViewport(*self._viewport)
+
+    def pixels(self):
+        """RGBA pixels as a (height, width, 4) uint8 array, row 0 at the bottom as GL stores them."""
+        previous = integer(GL.GL_READ_FRAMEBUFFER_BINDING)
+        GL.glBindFramebuffer(GL.GL_READ_FRAMEBUFFER, self.framebuffer)
+        GL.glPixelStorei(GL.GL_PACK_ALIGNMENT, 1)
+        data = GL.glReadPixels(0, 0, self.width, self.height, GL.GL_RGBA, GL.GL_UNSIGNED_BYTE)
+        GL.glBindFramebuffer(GL.GL_READ_FRAMEBUFFER, previous)
+        return np.frombuffer(data, dtype=np.uint8).reshape(self.height, self.width, 4)
+
+    def release(self):
+        GL.glDeleteFramebuffers(1, [self.framebuffer])
+        GL.glDeleteRenderbuffers(2, [self.color, self.depth])

@@ -1,0 +1,124 @@
+# distutils: libraries = EGL GLEW GL
+"""Host services for processes without a window: an offscreen GL context and the host's camera.
+
+A host with a window system brings its own context; tests, benchmarks and the demo use this one.
+"""
+from velk.opengl.gl cimport glewExperimental, glewInit, glewGetErrorString, glGetString, GLenum
+from velk.opengl.glconst cimport GL_TRUE, GL_RENDERER, GL_VERSION
+
+cdef extern from "EGL/egl.h" nogil:
+    ctypedef void* EGLDisplay
+    ctypedef void* EGLContext
+    ctypedef void* EGLConfig
+    ctypedef void* EGLSurface
+    ctypedef int EGLint
+    ctypedef unsigned int EGLBoolean
+    ctypedef unsigned int EGLenum
+    EGLDisplay EGL_NO_DISPLAY
+    EGLContext EGL_NO_CONTEXT
+    EGLSurface EGL_NO_SURFACE
+    void* EGL_DEFAULT_DISPLAY
+    enum:
+        EGL_NONE
+        EGL_SURFACE_TYPE
+        EGL_RENDERABLE_TYPE
+        EGL_OPENGL_BIT
+        EGL_OPENGL_API
+        EGL_CONTEXT_MAJOR_VERSION
+        EGL_CONTEXT_MINOR_VERSION
+        EGL_CONTEXT_OPENGL_PROFILE_MASK
+        EGL_CONTEXT_OPENGL_COMPATIBILITY_PROFILE_BIT
+        EGL_EXTENSIONS
+    EGLint eglGetError()
+    void* eglGetProcAddress(const char* name)
+    const char* eglQueryString(EGLDisplay display, EGLint name)
+    EGLBoolean eglInitialize(EGLDisplay display, EGLint* major, EGLint* minor)
+    EGLBoolean eglTerminate(EGLDisplay display)
+    EGLBoolean eglBindAPI(EGLenum api)
+    EGLBoolean eglChooseConfig(EGLDisplay display, const EGLint* attrib_list, EGLConfig* configs,
+                               EGLint config_size, EGLint* num_config)
+    EGLContext eglCreateContext(EGLDisplay display, EGLConfig config, EGLContext share_context,
+                                const EGLint* attrib_list)
+    EGLBoolean eglDestroyContext(EGLDisplay display, EGLContext context)
+    EGLBoolean eglMakeCurrent(EGLDisplay display, EGLSurface draw, EGLSurface read, EGLContext context)
+
+cdef extern from "EGL/eglext.h" nogil:
+    ctypedef EGLDisplay (*PFNEGLGETPLATFORMDISPLAYEXTPROC)(EGLenum platform, void* native_display,
+                                                           const EGLint* attrib_list)
+    enum:
+        EGL_PLATFORM_SURFACELESS_MESA
+
+# GLEW reports this after loading the context's entry points when there is no X display to ask for
+# GLX extensions; the GL functions themselves are loaded by then.
+cdef GLenum GLEW_ERROR_NO_GLX_DISPLAY = 4
+
+
+class GlContextError(RuntimeError):
+    """No usable offscreen GL context could be created."""
+
+
+cdef class HeadlessContext:
+    """An offscreen OpenGL (compatibility profile, 3.3 or later) context on Mesa's surfaceless EGL.
+
+    Constructing it makes it current on the calling thread and initialises GLEW for it.
+    """
+
+    def __cinit__(self, int major=3, int minor=3):
+        cdef EGLint num_configs = 0
+        cdef EGLConfig config = NULL
+        cdef EGLint config_attributes[5]
+        cdef EGLint context_attributes[7]
+        cdef PFNEGLGETPLATFORMDISPLAYEXTPROC get_platform_display
+        self._display = NULL
+        self._context = NULL
+
+        client_extensions = eglQueryString(EGL_NO_DISPLAY, EGL_EXTENSIONS)
+        if client_extensions == NULL or b"EGL_MESA_platform_surfaceless" not in <bytes>client_extensions:
+            raise GlContextError("EGL has no surfaceless platform (EGL_MESA_platform_surfaceless)")
+        get_platform_display = <PFNEGLGETPLATFORMDISPLAYEXTPROC>eglGetProcAddress("eglGetPlatformDisplayEXT")
+        if get_platform_display == NULL:
+            raise GlContextError("EGL lacks eglGetPlatformDisplayEXT")
+        display = get_platform_display(EGL_PLATFORM_SURFACELESS_MESA, EGL_DEFAULT_DISPLAY, NULL)
+        if display == EGL_NO_DISPLAY or not eglInitialize(display, NULL, NULL):
+            raise GlContextError("cannot initialise the surfaceless EGL display (EGL error 0x%x)" % eglGetError())
+        self._display = display
+        if not eglBindAPI(EGL_OPENGL_API):
+            raise GlContextError("EGL cannot bind the desktop OpenGL API (EGL error 0x%x)" % eglGetError())
+
+        config_attributes[:] = [EGL_SURFACE_TYPE, 0, EGL_RENDERABLE_TYPE, EGL_OPENGL_BIT, EGL_NONE]
+        if not eglChooseConfig(display, config_attributes, &config, 1, &num_configs) or num_configs < 1:
+            raise GlContextError("no EGL configuration renders desktop OpenGL")
+        context_attributes[:] = [EGL_CONTEXT_MAJOR_VERSION, major, EGL_CONTEXT_MINOR_VERSION, minor,
+                                 EGL_CONTEXT_OPENGL_PROFILE_MASK,
+                                 EGL_CONTEXT_OPENGL_COMPATIBILITY_PROFILE_BIT, EGL_NONE]
+        self._context = eglCreateContext(display, config, EGL_NO_CONTEXT, context_attributes)
+        if self._context == EGL_NO_CONTEXT:
+            self._context = NULL
+            raise GlContextError("cannot create an OpenGL %d.%d compatibility context (EGL error 0x%x)"
+                                 % (major, minor, eglGetError()))
+        self.make_current()
+
+        glewExperimental = GL_TRUE
+        cdef GLenum status = glewInit()
+        if status != 0 and status != GLEW_ERROR_NO_GLX_DISPLAY:
+            raise GlContextError("GLEW cannot load the GL entry points: %s"
+                                 % (<bytes>glewGetErrorString(status)).decode())
+        self.renderer = (<bytes>(<const char*>glGetString(GL_RENDERER))).decode()
+        self.version = (<bytes>(<const char*>glGetString(GL_VERSION))).decode()
+
+    def __dealloc__(self):
+        if self._display != NULL:
+            eglMakeCurrent(self._display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT)
+            if self._context != NULL:
+                eglDestroyContext(self._display, self._context)
+            # The display is shared process-wide by EGL; terminating it would also end other
+            # contexts on it, so it stays initialised.
+
+    cpdef void make_current(self) except *:
+        """Make this context current on the calling thread, without a surface."""
+        if not eglMakeCurrent(self._display, EGL_NO_SURFACE, EGL_NO_SURFACE, self._context):
+            raise GlContextError("cannot make the EGL context current (EGL error 0x%x)" % eglGetError())
+
+    cpdef void release(self) except *:
+        """Leave the calling thread with no current context."""
+        eglMakeCurrent(self._display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT)

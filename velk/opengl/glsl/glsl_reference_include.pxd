@@ -1,0 +1,4 @@
+cdef class GlslReferenceInclude:
+    pass
+
+cpdef str get_include_text(str key)
