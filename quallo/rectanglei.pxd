@@ -1,0 +1,5 @@
+cdef class Rectanglei:
+    cdef public int x
+    cdef public int y
+    cdef public int width
+    cdef public int height
