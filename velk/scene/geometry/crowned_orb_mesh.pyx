@@ -23,6 +23,21 @@ cdef double TWO_PI = 6.283185307179586
 # 2 ** depth grid rows must fit a signed 32-bit integer.
 cdef int MAX_DEPTH = 30
 
+cdef extern from "vertex_table.h" namespace "velk_geometry" nogil:
+    cdef struct VertexKey:
+        double values[5]
+    cdef cppclass VertexTable:
+        pass
+    int vertex_table_find(const VertexTable& table, const VertexKey& key)
+    void vertex_table_insert(VertexTable& table, const VertexKey& key, int index) except +
+
+# The de-duplication dict of a `create_geometry` running on an exact CrownedOrbMesh is never seen by
+# any code but the mesh's own (no override can exist), so that dict stays empty and the table stands
+# in for it: a C++ lookup per index instead of a tuple of five floats and a dict lookup. Any other dict,
+# and every dict of a subclass, is the table itself, as callers and overrides expect.
+cdef VertexTable* _private_table = NULL
+cdef dict _private_table_dict = None
+
 cdef FloatAttribute ORB_ATTRIBUTES[4]
 ORB_ATTRIBUTES[0] = FloatAttribute(0, 3, 0)
 ORB_ATTRIBUTES[1] = FloatAttribute(1, 3, 12)
@@ -79,10 +94,26 @@ cdef inline int vertex_index(CrownedOrbMesh mesh, double phi, double lam, dict v
     cdef double z = ((1.0 - mesh.ecc_squared) * n) * s
     cdef float u = <float>(lam / TWO_PI)
     cdef float v = <float>(0.5 - phi / PI)
-    key = (x, y, z, <double>u, <double>v)
-    index = vertex_data.get(key)
-    if index is not None:
+    cdef VertexKey fast_key
+    cdef int index
+    if vertex_data is _private_table_dict:
+        fast_key.values[:] = [x, y, z, u, v]
+        index = vertex_table_find(_private_table[0], fast_key)
+        if index < 0:
+            index = append_vertex(mesh, x, y, z, cc, sc, s, u, v)
+            vertex_table_insert(_private_table[0], fast_key, index)
         return index
+    key = (x, y, z, <double>u, <double>v)
+    stored = vertex_data.get(key)
+    if stored is not None:
+        return stored
+    index = append_vertex(mesh, x, y, z, cc, sc, s, u, v)
+    vertex_data[key] = index
+    return index
+
+
+cdef inline int append_vertex(CrownedOrbMesh mesh, double x, double y, double z, double cc, double sc,
+                              double s, float u, float v) except? -1:
     cdef CrownedOrbVertex record
     record._position = to_double_single3(new_vector3(x, y, z))
     record._normal.x = <float>cc
@@ -91,9 +122,7 @@ cdef inline int vertex_index(CrownedOrbMesh mesh, double phi, double lam, dict v
     record._texture_coord.x = u
     record._texture_coord.y = v
     mesh.mesh_store.add(record)
-    cdef int last = mesh.mesh_store.get_last_index()
-    vertex_data[key] = last
-    return last
+    return mesh.mesh_store.get_last_index()
 
 
 @cython.auto_pickle(False)
@@ -185,13 +214,26 @@ cdef class CrownedOrbMesh:
 
     cpdef void create_geometry(self):
         """Append the whole mesh to the store and the index list, sharing vertices among its own points."""
+        global _private_table, _private_table_dict
         cdef dict vertex_data = {}
+        cdef VertexTable table
+        # Saved and restored, so that a mesh built while this one builds (from a finaliser that runs
+        # during an allocation, say) leaves this one's table in place.
+        cdef VertexTable* outer_table = _private_table
+        cdef dict outer_dict = _private_table_dict
         cdef double pole
-        for pole in (1.0, -1.0):
-            self.add_quadrant(0.0, HALF_PI, pole, vertex_data)
-            self.add_quadrant(HALF_PI, PI, pole, vertex_data)
-            self.add_quadrant(PI, THREE_HALVES_PI, pole, vertex_data)
-            self.add_quadrant(THREE_HALVES_PI, TWO_PI, pole, vertex_data)
+        if type(self) is CrownedOrbMesh:
+            _private_table = &table
+            _private_table_dict = vertex_data
+        try:
+            for pole in (1.0, -1.0):
+                self.add_quadrant(0.0, HALF_PI, pole, vertex_data)
+                self.add_quadrant(HALF_PI, PI, pole, vertex_data)
+                self.add_quadrant(PI, THREE_HALVES_PI, pole, vertex_data)
+                self.add_quadrant(THREE_HALVES_PI, TWO_PI, pole, vertex_data)
+        finally:
+            _private_table = outer_table
+            _private_table_dict = outer_dict
 
     @cython.nonecheck(True)
     cpdef void split(self, Vector3 v1, Vector3 v2, int depth, dict vertex_data):
