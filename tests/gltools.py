@@ -117,3 +117,59 @@ def bound_buffer(store, binding):
         return integer(binding)
     finally:
         store.unbind()
+
+
+MESH_VERTEX_SHADER = """#version 330
+layout(location = 0) in vec3 position_hi;
+layout(location = 1) in vec3 position_lo;
+uniform mat4 u_matrix;
+void main() { gl_Position = u_matrix * vec4(position_hi + position_lo, 1.0); }
+"""
+WHITE_FRAGMENT_SHADER = """#version 330
+out vec4 color;
+void main() { color = vec4(1.0); }
+"""
+
+
+def draw_mesh(vertex_array, count, matrix, target, cull_back_faces=False):
+    """Draw `count` indices of `vertex_array` (records with a hi/lo position at locations 0 and 1) as white
+    triangles into `target` (a RenderTarget), with `matrix` (4x4, row-major numpy) taking positions to
+    clip space; counter-clockwise triangles face front. Returns the target's pixels."""
+    program = compile_program(MESH_VERTEX_SHADER, WHITE_FRAGMENT_SHADER)
+    try:
+        with target:
+            GL.glUseProgram(program)
+            GL.glUniformMatrix4fv(GL.glGetUniformLocation(program, "u_matrix"), 1, GL.GL_TRUE,
+                                  np.asarray(matrix, dtype=np.float32))
+            if cull_back_faces:
+                GL.glEnable(GL.GL_CULL_FACE)
+                GL.glCullFace(GL.GL_BACK)
+                GL.glFrontFace(GL.GL_CCW)
+            vertex_array.bind()
+            GL.glDrawElements(GL.GL_TRIANGLES, count, GL.GL_UNSIGNED_INT, None)
+            vertex_array.unbind()
+            GL.glDisable(GL.GL_CULL_FACE)
+            GL.glUseProgram(0)
+        return target.pixels()
+    finally:
+        GL.glDeleteProgram(program)
+
+
+def vertex_attribute(vertex_array, location):
+    """(enabled, components, GL type, normalised, stride, byte offset, buffer name) of one attribute of a
+    vertex array object, as GL holds it."""
+    def query(pname):
+        value = GL.GLint()
+        GL.glGetVertexAttribiv(location, pname, value)
+        return value.value
+
+    vertex_array.bind()
+    try:
+        offset = ctypes.c_void_p()
+        GL.glGetVertexAttribPointerv(location, GL.GL_VERTEX_ATTRIB_ARRAY_POINTER, ctypes.byref(offset))
+        return (bool(query(GL.GL_VERTEX_ATTRIB_ARRAY_ENABLED)), query(GL.GL_VERTEX_ATTRIB_ARRAY_SIZE),
+                query(GL.GL_VERTEX_ATTRIB_ARRAY_TYPE), bool(query(GL.GL_VERTEX_ATTRIB_ARRAY_NORMALIZED)),
+                query(GL.GL_VERTEX_ATTRIB_ARRAY_STRIDE), offset.value or 0,
+                query(GL.GL_VERTEX_ATTRIB_ARRAY_BUFFER_BINDING))
+    finally:
+        vertex_array.unbind()
