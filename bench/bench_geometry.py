@@ -14,11 +14,18 @@ from velk.scene.geometry.sweep_volume_mesh import SweepVolumeMesh
 WGS84_ECC = 0.081819190842622
 SWEEP = (-1.2, 1.9, -0.3, 1.1, 5.0, 1200.0, 64, 32)
 
+
+class SubclassedOrb(CrownedOrbMesh):
+    """Any subclass shares vertices through the Python dict its overrides could see."""
+
 CASES = [
     ("GraticuleMesh(0.0818, 6378.137)", lambda: GraticuleMesh(WGS84_ECC, 6378.137),
      lambda: floor_meshes.graticule_mesh(WGS84_ECC, 6378.137),
      lambda: floor_meshes.graticule_output(WGS84_ECC, 6378.137)),
     ("CrownedOrbMesh(0.0818, 6537.59, 6)", lambda: CrownedOrbMesh(WGS84_ECC, 6537.59, 6),
+     lambda: floor_meshes.crowned_orb_mesh(WGS84_ECC, 6537.59, 6),
+     lambda: floor_meshes.crowned_orb_output(WGS84_ECC, 6537.59, 6)),
+    ("CrownedOrbMesh subclass (dict table), depth 6", lambda: SubclassedOrb(WGS84_ECC, 6537.59, 6),
      lambda: floor_meshes.crowned_orb_mesh(WGS84_ECC, 6537.59, 6),
      lambda: floor_meshes.crowned_orb_output(WGS84_ECC, 6537.59, 6)),
     ("SweepVolumeMesh rounded, 64 x 32 steps", lambda: SweepVolumeMesh(*SWEEP, True),
