@@ -5,3 +5,18 @@ cdef class HeadlessContext:
     cdef readonly str version
     cpdef void make_current(self) except *
     cpdef void release(self) except *
+
+
+from quallo.vector3 cimport Vector3
+from velk.opengl.camera cimport Camera
+
+# The host's 3-D camera: orbits `target` at `distance`, z up (the Earth's polar axis).
+cdef class OrbitCamera(Camera):
+    cdef Vector3 _target
+    cdef public double distance
+    cdef public double azimuth
+    cdef public double elevation
+    cdef public double fov_y
+    cdef public double near_plane
+    cdef public double far_plane
+    cpdef double compute_depth(self, Vector3 position)
