@@ -1,9 +1,13 @@
 """Every test runs with a current headless GL context, and fails when it leaves a GL error pending."""
 import os
+import sys
 
 import pytest
 
 os.environ.setdefault("PYOPENGL_PLATFORM", "egl")
+# Many drivers hand out a deleted GL name again at once; Mesa does so only when asked. Tests meet the
+# recycling that hosts meet, so that anything keyed on stale GL names fails here.
+os.environ.setdefault("force_gl_names_reuse", "true")
 
 from velk.host import HeadlessContext  # noqa: E402
 
@@ -31,3 +35,11 @@ def no_gl_error_left(request):
         error = GL.glGetError()
     if errors:
         pytest.fail("GL error left pending by %s: %s" % (request.node.nodeid, ", ".join(errors)))
+
+
+@pytest.fixture
+def unraisable(monkeypatch):
+    """Errors that operations printed and swallowed (as unraisable), in the order they happened."""
+    reports = []
+    monkeypatch.setattr(sys, "unraisablehook", reports.append)
+    return reports
