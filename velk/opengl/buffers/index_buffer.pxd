@@ -1,0 +1,12 @@
+from libcpp.vector cimport vector
+from velk.opengl.gl cimport GLuint
+
+# 32-bit unsigned indices (GL_UNSIGNED_INT) held on the host and uploaded whole by buffer_data.
+# A vertex array records `gl_id` as its element buffer, so it draws whatever was uploaded last;
+# len() counts the indices held, which may be ahead of the upload.
+cdef class IntIndexBuffer:
+    cdef readonly GLuint gl_id
+    cdef vector[GLuint] _indices
+    cpdef void add(self, GLuint index) except *
+    cpdef void clear(self) except *
+    cpdef void buffer_data(self) except *
