@@ -26,11 +26,11 @@ cdef class ReadbackStore:
         glBindBuffer(GL_PIXEL_PACK_BUFFER, 0)
 
     cpdef void buffer_data(self) except *:
-        # Allocate, for this store's size, whichever buffer is bound to GL_PIXEL_PACK_BUFFER.
+        # Binds nothing itself: resize() has made this store's buffer the bound one.
         glBufferData(GL_PIXEL_PACK_BUFFER, <GLsizeiptr>self.width * self.height * 4, NULL, GL_STREAM_READ)
 
     cpdef void read_target(self, GLuint target_id, GLuint width, GLuint height):
-        # Copy the red channel of colour attachment `target_id` of the framebuffer bound for reading.
+        # With a pack buffer bound, glReadPixels writes to offset 0 of it on the GPU.
         glReadBuffer(GL_COLOR_ATTACHMENT0 + target_id)
         self.bind()
         glReadPixels(0, 0, width, height, GL_RED, GL_FLOAT, NULL)
@@ -38,7 +38,7 @@ cdef class ReadbackStore:
         glReadBuffer(GL_NONE)
 
     cpdef float read_single(self, int x, int y):
-        # The float at `x` from the left and `y` from the top; 0.0 for a point outside the store.
+        # x counts from the left, y from the top; rows are stored bottom first.
         # Mapping outside the buffer fails and yields no address; reading through it would crash.
         if x < 0 or y < 0 or <unsigned int>x >= self.width or <unsigned int>y >= self.height:
             return 0.0
@@ -53,7 +53,6 @@ cdef class ReadbackStore:
         return value
 
     cpdef void resize(self, int width, int height) except *:
-        # Reallocate for `width` x `height` pixels; the buffer name stays, the contents are discarded.
         if width < 0 or height < 0:
             raise ValueError("a read-back store cannot be %d x %d pixels" % (width, height))
         self.width = width
