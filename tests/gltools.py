@@ -83,3 +83,37 @@ class RenderTarget:
     def release(self):
         GL.glDeleteFramebuffers(1, [self.framebuffer])
         GL.glDeleteRenderbuffers(2, [self.color, self.depth])
+
+
+def uniform_block_layout(program, block_name):
+    """(data size, {member name: byte offset}) of a linked program's uniform block, as the driver lays it
+    out; member names without the "Block." prefix that drivers put before members of a named block."""
+    block = GL.glGetUniformBlockIndex(program, block_name)
+    assert block != GL.GL_INVALID_INDEX, block_name
+    size, count = GL.GLint(), GL.GLint()
+    GL.glGetActiveUniformBlockiv(program, block, GL.GL_UNIFORM_BLOCK_DATA_SIZE, size)
+    GL.glGetActiveUniformBlockiv(program, block, GL.GL_UNIFORM_BLOCK_ACTIVE_UNIFORMS, count)
+    count = count.value
+    indices = (GL.GLint * count)()
+    GL.glGetActiveUniformBlockiv(program, block, GL.GL_UNIFORM_BLOCK_ACTIVE_UNIFORM_INDICES, indices)
+    uniform_indices = (GL.GLuint * count)(*indices)
+    offsets = (GL.GLint * count)()
+    GL.glGetActiveUniformsiv(program, count, uniform_indices, GL.GL_UNIFORM_OFFSET, offsets)
+    names = []
+    for index in uniform_indices:
+        name, length = ctypes.create_string_buffer(256), GL.GLsizei()
+        GL.glGetActiveUniformName(program, index, 256, length, name)
+        names.append(name.value.decode())
+    prefix = block_name + "."
+    names = [name[len(prefix):] if name.startswith(prefix) else name for name in names]
+    return size.value, dict(zip(names, offsets))
+
+
+def bound_buffer(store, binding):
+    """The GL buffer name that `store.bind()` puts at `binding` (GL_UNIFORM_BUFFER_BINDING, ...), for
+    stores that expose no name; the store is unbound again."""
+    store.bind()
+    try:
+        return integer(binding)
+    finally:
+        store.unbind()

@@ -1,0 +1,44 @@
+"""Index lists for indexed draws."""
+cimport cython
+
+from velk.opengl.gl cimport GLuint, glBindBuffer, glBufferData, glDeleteBuffers, glGenBuffers
+from velk.opengl.glconst cimport GL_COPY_WRITE_BUFFER, GL_STATIC_DRAW
+
+
+@cython.auto_pickle(False)
+cdef class IntIndexBuffer:
+    """32-bit unsigned indices kept on the host and uploaded whole into one GL buffer.
+
+    A vertex array refers to the buffer by name, so it draws whatever was uploaded last.
+    """
+
+    def __cinit__(self, *args, **kwargs):
+        glGenBuffers(1, &self.gl_id)
+
+    def __dealloc__(self):
+        glDeleteBuffers(1, &self.gl_id)
+
+    def __len__(self):
+        return self._indices.size()
+
+    @property
+    def indices(self):
+        """A new list of the indices held."""
+        return self._indices
+
+    cpdef void add(self, GLuint index) except *:
+        """Append one index; nothing reaches GL until buffer_data()."""
+        self._indices.push_back(index)
+
+    cpdef void clear(self) except *:
+        """Forget every index; the uploaded copy stays until the next buffer_data()."""
+        self._indices.clear()
+
+    cpdef void buffer_data(self) except *:
+        """Replace the GL copy with every index held."""
+        # The element-array binding belongs to whichever vertex array is bound; uploading through the
+        # copy-write target leaves every vertex array as it is.
+        glBindBuffer(GL_COPY_WRITE_BUFFER, self.gl_id)
+        glBufferData(GL_COPY_WRITE_BUFFER, self._indices.size() * sizeof(GLuint),
+                     self._indices.data() if not self._indices.empty() else NULL, GL_STATIC_DRAW)
+        glBindBuffer(GL_COPY_WRITE_BUFFER, 0)

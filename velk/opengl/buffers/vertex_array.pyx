@@ -1,0 +1,92 @@
+"""Vertex attributes, their descriptions and the GL vertex array objects built from them."""
+cimport cython
+
+from velk.opengl.buffers.index_buffer cimport IntIndexBuffer
+from velk.opengl.buffers.mesh_store cimport MeshStore
+from velk.opengl.gl cimport (GLenum, GLint, GLuint, glBindBuffer, glBindVertexArray, glDeleteVertexArrays,
+                             glEnableVertexAttribArray, glGenVertexArrays, glVertexAttribPointer)
+from velk.opengl.glconst cimport GL_ARRAY_BUFFER, GL_ELEMENT_ARRAY_BUFFER
+from quallo.arguments cimport refuse_none
+
+
+@cython.auto_pickle(False)
+cdef class VertexAttribute:
+    """One attribute read from a store's records: location, component count and type, normalisation
+    and byte offset within a record. The stride is the store's get_stride_size().
+    """
+
+    def __cinit__(self, MeshStore buffer not None, GLuint location, GLint components, GLenum gl_type,
+                  bint normalized, Py_ssize_t byte_offset):
+        if not 1 <= components <= 4:
+            raise ValueError("a vertex attribute has 1 to 4 components, not %d" % components)
+        if byte_offset < 0:
+            raise ValueError("byte_offset must not be negative, got %d" % byte_offset)
+        self.buffer = buffer
+        self.location = location
+        self.components = components
+        self.gl_type = gl_type
+        self.normalized = normalized
+        self.byte_offset = byte_offset
+        # Records are tightly packed: the store's record size is the stride.
+        self.stride = buffer.get_stride_size()
+
+
+@cython.auto_pickle(False)
+cdef class VertexDescription:
+    """The attributes of a vertex array, in the order they were added."""
+
+    def __cinit__(self, *args, **kwargs):
+        self._attributes = []
+
+    def __len__(self):
+        return len(self._attributes)
+
+    @property
+    def attributes(self):
+        """A tuple of the attributes added so far."""
+        return tuple(self._attributes)
+
+    cpdef void add_attribute(self, VertexAttribute attribute) except *:
+        """Append one attribute; a vertex array made afterwards uses it."""
+        refuse_none(attribute, "attribute", VertexAttribute)
+        self._attributes.append(attribute)
+
+
+@cython.auto_pickle(False)
+@cython.no_gc_clear
+cdef class VertexArray:
+    """One GL vertex array object wired to the description's stores and, unless None, an index buffer.
+
+    The wiring is done once, at construction; the array refers to the buffers by name and keeps them
+    alive, so later uploads of the stores or the index buffer are what it draws.
+    """
+
+    # no_gc_clear: the description and index buffer stay set until the array is gone, so the GL names
+    # the vertex array object refers to never outlive their owners, and `has_index_buffer` never lies.
+    def __cinit__(self, VertexDescription description not None, IntIndexBuffer index_buffer):
+        cdef VertexAttribute attribute
+        self.description = description
+        self.index_buffer = index_buffer
+        self.has_index_buffer = index_buffer is not None
+        glGenVertexArrays(1, &self.gl_id)
+        glBindVertexArray(self.gl_id)
+        for attribute in description._attributes:
+            glBindBuffer(GL_ARRAY_BUFFER, attribute.buffer._gl_id)
+            glEnableVertexAttribArray(attribute.location)
+            glVertexAttribPointer(attribute.location, attribute.components, attribute.gl_type,
+                                  attribute.normalized, attribute.stride, <const void*>attribute.byte_offset)
+        if self.has_index_buffer:
+            glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, index_buffer.gl_id)
+        glBindVertexArray(0)
+        glBindBuffer(GL_ARRAY_BUFFER, 0)
+
+    def __dealloc__(self):
+        glDeleteVertexArrays(1, &self.gl_id)
+
+    cpdef void bind(self) except *:
+        """Make this the current vertex array."""
+        glBindVertexArray(self.gl_id)
+
+    cpdef void unbind(self) except *:
+        """Leave vertex array 0 bound."""
+        glBindVertexArray(0)
