@@ -27,6 +27,9 @@ cdef extern from "GL/glew.h" nogil:
     GLboolean glewExperimental
     GLenum glewInit()
     const GLubyte* glewGetErrorString(GLenum error)
+    # extensions found by glewInit
+    GLboolean GLEW_EXT_texture_filter_anisotropic
+    GLboolean GLEW_ARB_texture_filter_anisotropic
 
     # state
     GLenum glGetError()

@@ -35,7 +35,8 @@ def test_buffer_data_leaves_no_vertex_array_and_no_uniform_buffer_bound():
     store = filled(16, 1.0)
     array = VertexArray(VertexDescription(), None)
     array.bind()
-    GL.glBindBuffer(GL.GL_UNIFORM_BUFFER, bound_buffer(ParamStore(4), GL.GL_UNIFORM_BUFFER_BINDING))
+    other = ParamStore(4)
+    other.bind()
     store.buffer_data()
     assert integer(GL.GL_VERTEX_ARRAY_BINDING) == 0
     assert integer(GL.GL_UNIFORM_BUFFER_BINDING) == 0

@@ -162,6 +162,8 @@ def test_attributes_are_wired_with_the_stores_stride_and_offsets():
     ((PosMeshStore(), 0, 5, GL.GL_FLOAT, False, 0), ValueError, "1 to 4 components, not 5"),
     ((PosMeshStore(), 0, 3, GL.GL_FLOAT, False, -4), ValueError, "byte_offset must not be negative"),
     ((PosMeshStore(), -1, 3, GL.GL_FLOAT, False, 0), OverflowError, "can't convert negative value to GLuint"),
+    ((type("Odd", (PosMeshStore,), {"get_stride_size": lambda self: -12})(), 0, 3, GL.GL_FLOAT, False, 0),
+     ValueError, "stride must not be negative, got -12"),
 ])
 def test_vertex_attribute_refuses_bad_values(arguments, error, message):
     with pytest.raises(error, match=message):
