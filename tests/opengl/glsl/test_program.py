@@ -306,9 +306,23 @@ def test_bind_refuses_none_and_stores_smaller_than_the_block():
     with pytest.raises(TypeError, match="needs a ParamStore, not None"):
         block.bind(None)
     with pytest.raises(ValueError, match=r"^a parameter store of 12 bytes is too small for uniform block "
-                                         r"'TintBlock' of 16 bytes$"):
+                                         r"'TintBlock', whose members end at byte 16$"):
         block.bind(ParamStore(12))
     assert block.param_store is None
+
+
+def test_a_store_as_long_as_the_members_binds_although_the_driver_pads_the_block():
+    # The scene block ends with two floats after a vec3: the driver rounds its size up to 224 bytes,
+    # yet every member lies in the 212 bytes of the stage setup's store.
+    import velk.opengl.stage_setup as stage_setup
+    program = Program(FULLSCREEN, "glsl_tests\\stage_block_fs.glsl")
+    block = program.uniform_blocks["StageSetupBlock"]
+    assert block.used_size == 212 < block.data_size
+    store = stage_setup.StageSetup().param_store
+    block.bind(store)
+    assert block.param_store is store
+    with pytest.raises(ValueError):
+        block.bind(ParamStore(208))
 
 
 def test_binding_points_run_out_clearly_and_come_back_when_blocks_go():

@@ -31,6 +31,9 @@ cdef class UniformBlock:
     cdef readonly GLuint index
     cdef readonly GLuint binding
     cdef readonly GLint data_size
+    # Where the last active member ends: a store this large feeds every member the shader reads,
+    # even when the driver rounds data_size up to the block's alignment.
+    cdef readonly GLint used_size
     cdef readonly ParamStore param_store
     cdef bint dirty
     cpdef void bind(self, ParamStore param_store) except *

@@ -297,9 +297,9 @@ cdef class UniformBlock:
         """Read the block from `param_store` from the program's next use on."""
         if param_store is None:
             raise TypeError("uniform block '%s' needs a ParamStore, not None" % self.name)
-        if param_store.size_in_bytes < self.data_size:
-            raise ValueError("a parameter store of %d bytes is too small for uniform block '%s' of %d bytes"
-                             % (param_store.size_in_bytes, self.name, self.data_size))
+        if param_store.size_in_bytes < self.used_size:
+            raise ValueError("a parameter store of %d bytes is too small for uniform block '%s', whose members "
+                             "end at byte %d" % (param_store.size_in_bytes, self.name, self.used_size))
         if param_store is not self.param_store:
             self.param_store = param_store
             self.dirty = True
@@ -444,6 +444,50 @@ cdef list _read_uniforms(GLuint program):
     return uniforms
 
 
+# GL type of a block member -> (columns, rows) of 4-byte components; vectors and scalars have 1 column.
+_MEMBER_SHAPES = {
+    GL_FLOAT: (1, 1), GL_FLOAT_VEC2: (1, 2), GL_FLOAT_VEC3: (1, 3), GL_FLOAT_VEC4: (1, 4),
+    GL_INT: (1, 1), GL_INT_VEC2: (1, 2), GL_INT_VEC3: (1, 3), GL_INT_VEC4: (1, 4),
+    GL_UNSIGNED_INT: (1, 1), GL_UNSIGNED_INT_VEC2: (1, 2), GL_UNSIGNED_INT_VEC3: (1, 3),
+    GL_UNSIGNED_INT_VEC4: (1, 4), GL_BOOL: (1, 1), GL_BOOL_VEC2: (1, 2), GL_BOOL_VEC3: (1, 3),
+    GL_BOOL_VEC4: (1, 4), GL_FLOAT_MAT2: (2, 2), GL_FLOAT_MAT3: (3, 3), GL_FLOAT_MAT4: (4, 4),
+    GL_FLOAT_MAT2x3: (2, 3), GL_FLOAT_MAT2x4: (2, 4), GL_FLOAT_MAT3x2: (3, 2), GL_FLOAT_MAT3x4: (3, 4),
+    GL_FLOAT_MAT4x2: (4, 2), GL_FLOAT_MAT4x3: (4, 3),
+}
+
+
+cdef GLint _block_used_size(GLuint program, GLuint block_index) except -1:
+    """The byte where the block's last active member ends, from the driver's own layout."""
+    cdef GLint count = 0
+    cdef GLint end = 0
+    cdef GLint element
+    cdef size_t member
+    glGetActiveUniformBlockiv(program, block_index, GL_UNIFORM_BLOCK_ACTIVE_UNIFORMS, &count)
+    if count <= 0:
+        return 0
+    cdef vector[GLint] indices = vector[GLint](count)
+    glGetActiveUniformBlockiv(program, block_index, GL_UNIFORM_BLOCK_ACTIVE_UNIFORM_INDICES, indices.data())
+    cdef vector[GLuint] members = vector[GLuint](count)
+    for member in range(<size_t>count):
+        members[member] = <GLuint>indices[member]
+    cdef vector[GLint] offsets = vector[GLint](count)
+    cdef vector[GLint] types = vector[GLint](count)
+    cdef vector[GLint] sizes = vector[GLint](count)
+    cdef vector[GLint] array_strides = vector[GLint](count)
+    cdef vector[GLint] matrix_strides = vector[GLint](count)
+    glGetActiveUniformsiv(program, count, members.data(), GL_UNIFORM_OFFSET, offsets.data())
+    glGetActiveUniformsiv(program, count, members.data(), GL_UNIFORM_TYPE, types.data())
+    glGetActiveUniformsiv(program, count, members.data(), GL_UNIFORM_SIZE, sizes.data())
+    glGetActiveUniformsiv(program, count, members.data(), GL_UNIFORM_ARRAY_STRIDE, array_strides.data())
+    glGetActiveUniformsiv(program, count, members.data(), GL_UNIFORM_MATRIX_STRIDE, matrix_strides.data())
+    for member in range(<size_t>count):
+        columns, rows = _MEMBER_SHAPES.get(<GLenum>types[member], (1, 4))
+        # Column-major: the last column is only as long as its rows.
+        element = (columns - 1) * matrix_strides[member] + rows * 4
+        end = max(end, offsets[member] + (sizes[member] - 1) * array_strides[member] + element)
+    return end
+
+
 cdef list _read_uniform_blocks(GLuint program):
     cdef list blocks = []
     cdef GLint count = 0
@@ -465,6 +509,7 @@ cdef list _read_uniform_blocks(GLuint program):
         block.name = block_name
         block.index = index
         block.data_size = data_size
+        block.used_size = _block_used_size(program, index)
         glUniformBlockBinding(program, index, block.binding)
         blocks.append(block)
     return blocks
