@@ -1,5 +1,6 @@
 """Read-back helpers for tests: they ask the real context what our code left behind."""
 import ctypes
+import os
 
 import numpy as np
 from OpenGL import GL
@@ -181,3 +182,14 @@ def bound_buffer(store, binding):
         return integer(binding)
     finally:
         store.unbind()
+
+
+TEST_SHADER_ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "opengl", "glsl")
+
+
+def use_test_shaders():
+    """Let Program find the test shaders: "glsl_tests\\..." below tests/opengl/glsl/shaders/."""
+    from velk.resource import add_search_path, search_roots
+    if TEST_SHADER_ROOT not in search_roots():
+        add_search_path(TEST_SHADER_ROOT)
+
