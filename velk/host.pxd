@@ -13,10 +13,10 @@ from velk.opengl.camera cimport Camera
 # The host's 3-D camera: orbits `target` at `distance`, z up (the Earth's polar axis).
 cdef class OrbitCamera(Camera):
     cdef Vector3 _target
-    cdef public double distance
+    cdef double _distance
     cdef public double azimuth
     cdef public double elevation
-    cdef public double fov_y
-    cdef public double near_plane
-    cdef public double far_plane
+    cdef double _fov_y
+    cdef double _near_plane
+    cdef double _far_plane
     cpdef double compute_depth(self, Vector3 position)

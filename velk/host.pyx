@@ -141,12 +141,58 @@ cdef class OrbitCamera(Camera):
 
     def __cinit__(self, *args, **kwargs):
         self._target = Vector3(0, 0, 0)
-        self.distance = 20000.0
+        self._distance = 20000.0
         self.azimuth = 0.0
         self.elevation = 0.0
-        self.fov_y = M_PI / 4
-        self.near_plane = 1.0
-        self.far_plane = 1.0e6
+        self._fov_y = M_PI / 4
+        self._near_plane = 1.0
+        self._far_plane = 1.0e6
+
+    # The orbit is checked as it is set: update() reports no errors to a caller, so it must not be
+    # able to meet an impossible orbit.
+    property distance:
+        """Distance from the target to the eye, in km; positive."""
+
+        def __get__(self):
+            return self._distance
+
+        def __set__(self, double value):
+            if not value > 0:
+                raise ValueError("distance must be positive, not %r" % value)
+            self._distance = value
+
+    property fov_y:
+        """Vertical field of view in radians, between 0 and pi."""
+
+        def __get__(self):
+            return self._fov_y
+
+        def __set__(self, double value):
+            if not 0 < value < M_PI:
+                raise ValueError("fov_y must lie between 0 and pi, not %r" % value)
+            self._fov_y = value
+
+    property near_plane:
+        """Distance of the near clipping plane; positive and below far_plane."""
+
+        def __get__(self):
+            return self._near_plane
+
+        def __set__(self, double value):
+            if not 0 < value < self._far_plane:
+                raise ValueError("near_plane must lie between 0 and far_plane (%r), not %r" % (self._far_plane, value))
+            self._near_plane = value
+
+    property far_plane:
+        """Distance of the far clipping plane; beyond near_plane."""
+
+        def __get__(self):
+            return self._far_plane
+
+        def __set__(self, double value):
+            if not value > self._near_plane:
+                raise ValueError("far_plane must lie beyond near_plane (%r), not %r" % (self._near_plane, value))
+            self._far_plane = value
 
     property target:
         """The point orbited, a Vector3."""
@@ -163,26 +209,24 @@ cdef class OrbitCamera(Camera):
         """Recompute eye, view direction, matrices, near and the log-depth coefficient."""
         cdef double elevation = min(max(self.elevation, -ELEVATION_LIMIT), ELEVATION_LIMIT)
         cdef double aspect = 1.0
-        if self.distance <= 0 or self.near_plane <= 0 or self.far_plane <= self.near_plane:
-            raise ValueError("the orbit needs distance > 0 and 0 < near_plane < far_plane")
         if self._viewport is not None and self._viewport.height > 0:
             aspect = self._viewport.width / self._viewport.height
         offset = Vector3(cos(elevation) * cos(self.azimuth), cos(elevation) * sin(self.azimuth),
-                         sin(elevation)).multiply(self.distance)
+                         sin(elevation)).multiply(self._distance)
         eye = self._target.add(offset)
         view = Matrix4.look_at(eye, self._target, Vector3(0, 0, 1))
         # The shaders subtract the eye from positions themselves, in split precision: their view
         # matrix only rotates.
         relative = Matrix4.from_list(view.to_list()[:12] + [0.0, 0.0, 0.0, 1.0])
-        projection = Matrix4.perspective(self.fov_y, aspect, self.near_plane, self.far_plane)
+        projection = Matrix4.perspective(self._fov_y, aspect, self._near_plane, self._far_plane)
         self.eye = eye
         self.view_dir = offset.multiply(-1.0).normalize()
         self.view = view
         self.view_relative_eye = relative
         self.projection = projection
         self.view_projection = projection.multiply(view)
-        self.near = self.near_plane
-        self.logz_fcoef = 2.0 / log2(self.far_plane + 1.0)
+        self.near = self._near_plane
+        self.logz_fcoef = 2.0 / log2(self._far_plane + 1.0)
 
     cpdef double compute_depth(self, Vector3 position):
         """Distance from the eye to `position`: the larger, the earlier a back-to-front list draws it."""
