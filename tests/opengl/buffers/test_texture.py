@@ -160,3 +160,16 @@ def test_texture_array_refuses_wrong_layers_and_sizes(tmp_path):
         array.load_layer_from_file(0, path)
     with pytest.raises(ValueError):
         TextureArray2D(2, 2, integer(GL.GL_MAX_ARRAY_TEXTURE_LAYERS) + 1, None)
+
+
+def test_read_pixels_returns_level_zero_in_the_textures_own_format(tmp_path, foreign_binding):
+    top_first = np.arange(3 * 2 * 4, dtype=np.uint8).reshape(2, 3, 4) * 10
+    texture = Texture2D.from_file(save_rgba(tmp_path / "p.png", top_first), TextureParameters2D.NEAREST_CLAMP)
+    assert texture.read_pixels() == top_first[::-1].tobytes()
+    ids = Texture2D(3, 1, None, GL.GL_R32F, GL.GL_RED, GL.GL_FLOAT)
+    values = np.array([0.5, -2.25, 1e9], np.float32)
+    host_texture = integer(GL.GL_TEXTURE_BINDING_2D)
+    GL.glBindTexture(GL.GL_TEXTURE_2D, ids.gl_id)
+    GL.glTexSubImage2D(GL.GL_TEXTURE_2D, 0, 0, 0, 3, 1, GL.GL_RED, GL.GL_FLOAT, values)
+    GL.glBindTexture(GL.GL_TEXTURE_2D, host_texture)
+    assert np.frombuffer(ids.read_pixels(), np.float32).tolist() == values.tolist()

@@ -109,8 +109,33 @@ cdef class Texture:
         self.restore_binding(previous)
 
 
+# Bytes per pixel of the formats and component types a texture can be read back in.
+_FORMAT_COMPONENTS = {GL_RED: 1, GL_RG: 2, GL_RGB: 3, GL_RGBA: 4, GL_DEPTH_COMPONENT: 1}
+_COMPONENT_BYTES = {GL_UNSIGNED_BYTE: 1, GL_BYTE: 1, GL_UNSIGNED_SHORT: 2, GL_SHORT: 2, GL_HALF_FLOAT: 2,
+                    GL_UNSIGNED_INT: 4, GL_INT: 4, GL_FLOAT: 4}
+
+
 cdef class Texture2D(Texture):
     """A 2D texture of a size and format; `from_file` makes one from an image file."""
+
+    def read_pixels(self):
+        """Level 0 as bytes, rows bottom first, in the texture's own format and component type."""
+        cdef GLint alignment = 4
+        if self.format not in _FORMAT_COMPONENTS or self.component_type not in _COMPONENT_BYTES:
+            raise ValueError("cannot read back a texture of format 0x%x and type 0x%x"
+                             % (self.format, self.component_type))
+        cdef Py_ssize_t size = (<Py_ssize_t>self.width * self.height * _FORMAT_COMPONENTS[self.format]
+                                * _COMPONENT_BYTES[self.component_type])
+        cdef bytearray pixels = bytearray(size)
+        cdef unsigned char[::1] view = pixels
+        cdef GLuint previous = self.bind_for_update()
+        glGetIntegerv(GL_PACK_ALIGNMENT, &alignment)
+        glPixelStorei(GL_PACK_ALIGNMENT, 1)
+        if size:
+            glGetTexImage(GL_TEXTURE_2D, 0, self.format, self.component_type, &view[0])
+        glPixelStorei(GL_PACK_ALIGNMENT, alignment)
+        self.restore_binding(previous)
+        return bytes(pixels)
 
     def __cinit__(self, *args, **kwargs):
         self.target = GL_TEXTURE_2D
