@@ -3,6 +3,8 @@
 lo = the float nearest to what hi leaves over (computed in double), so that a shader rebuilding hi + lo
 keeps about 48 bits of the value where a single float keeps 24: millimetres at Earth scale instead
 of metres. This module is the only place that performs the split."""
+from libc.math cimport isfinite
+
 from quallo.arguments cimport refuse_none
 from quallo.math_structs cimport double_single3
 from quallo.matrix4 cimport Matrix4
@@ -15,7 +17,9 @@ from quallo.vector4f cimport Vector4f
 
 cdef inline void split(double value, float* hi, float* lo) nogil:
     hi[0] = <float>value
-    lo[0] = <float>(value - <double>hi[0])
+    # Beyond the float range hi is infinite and value - hi would be -inf or NaN, turning hi + lo into
+    # NaN; a zero rest keeps the sum at the infinity that is the nearest float pair.
+    lo[0] = <float>(value - <double>hi[0]) if isfinite(hi[0]) else 0.0
 
 
 cdef class DoubleSingle:

@@ -184,8 +184,9 @@ cdef class Matrix4:
         cdef int row, column
         for column in range(4):
             for row in range(4):
-                result.m[column * 4 + row] = (a[row] * b[column * 4] + a[4 + row] * b[column * 4 + 1]
-                                              + a[8 + row] * b[column * 4 + 2] + a[12 + row] * b[column * 4 + 3])
+                result.m[column * 4 + row] = (
+                    a[row] * b[column * 4] + a[4 + row] * b[column * 4 + 1]
+                    + a[8 + row] * b[column * 4 + 2] + a[12 + row] * b[column * 4 + 3])
         return result
 
     cpdef Matrix4 inverse(self):

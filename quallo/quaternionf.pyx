@@ -68,7 +68,8 @@ cdef class Quaternionf:
         cdef double length = sqrt(x * x + y * y + z * z + w * w)
         if length == 0.0:
             raise ZeroDivisionError("cannot normalize a zero quaternion")
-        return new_quaternionf(<float>(x / length), <float>(y / length), <float>(z / length), <float>(w / length))
+        return new_quaternionf(<float>(x / length), <float>(y / length), <float>(z / length),
+                                 <float>(w / length))
 
     def __repr__(self):
         return "Quaternionf(%r, %r, %r, %r)" % (self.data.x, self.data.y, self.data.z, self.data.w)

@@ -46,11 +46,13 @@ cdef class Vector3f:
 
     cpdef Vector3f add(self, Vector3f other):
         refuse_none(other, "other", Vector3f)
-        return new_vector3f(self.data.x + other.data.x, self.data.y + other.data.y, self.data.z + other.data.z)
+        return new_vector3f(self.data.x + other.data.x, self.data.y + other.data.y,
+                            self.data.z + other.data.z)
 
     cpdef Vector3f subtract(self, Vector3f other):
         refuse_none(other, "other", Vector3f)
-        return new_vector3f(self.data.x - other.data.x, self.data.y - other.data.y, self.data.z - other.data.z)
+        return new_vector3f(self.data.x - other.data.x, self.data.y - other.data.y,
+                            self.data.z - other.data.z)
 
     cpdef Vector3f multiply(self, float factor):
         return new_vector3f(self.data.x * factor, self.data.y * factor, self.data.z * factor)

@@ -83,7 +83,8 @@ cdef class Vector4f:
         cdef double length = sqrt(x * x + y * y + z * z + w * w)
         if length == 0.0:
             raise ZeroDivisionError("cannot normalize a zero-length vector")
-        return new_vector4f(<float>(x / length), <float>(y / length), <float>(z / length), <float>(w / length))
+        return new_vector4f(<float>(x / length), <float>(y / length), <float>(z / length),
+                              <float>(w / length))
 
     cdef float* data_ptr(self):
         return &self.data.x

@@ -1,9 +1,13 @@
 """Every test runs with a current headless GL context, and fails when it leaves a GL error pending."""
 import os
+import sys
 
 import pytest
 
 os.environ.setdefault("PYOPENGL_PLATFORM", "egl")
+# Many drivers hand out a deleted GL name again at once; Mesa does so only when asked. Tests meet the
+# recycling that hosts meet, so that anything keyed on stale GL names fails here.
+os.environ.setdefault("force_gl_names_reuse", "true")
 
 from velk.host import HeadlessContext  # noqa: E402
 
@@ -31,3 +35,21 @@ def no_gl_error_left(request):
         error = GL.glGetError()
     if errors:
         pytest.fail("GL error left pending by %s: %s" % (request.node.nodeid, ", ".join(errors)))
+
+
+class UnraisableRecorder(list):
+    """Collects, while entered, the errors that operations print and swallow as unraisable."""
+
+    def __enter__(self):
+        # Installed inside the test body: pytest installs its own hook around each test phase.
+        self._previous, sys.unraisablehook = sys.unraisablehook, self.append
+        return self
+
+    def __exit__(self, *exc_info):
+        sys.unraisablehook = self._previous
+
+
+@pytest.fixture
+def unraisable():
+    """Use as `with unraisable:`; the reports (exc_value, object = the operation's name) collect in it."""
+    return UnraisableRecorder()

@@ -1,5 +1,6 @@
 """Read-back helpers for tests: they ask the real context what our code left behind."""
 import ctypes
+import os
 
 import numpy as np
 from OpenGL import GL
@@ -85,6 +86,70 @@ class RenderTarget:
         GL.glDeleteRenderbuffers(2, [self.color, self.depth])
 
 
+class IdPainter:
+    """Fills convex shapes with a colour and a pick id in the bound framebuffer, through raw GL.
+
+    The colour goes to fragment output 0 and the id, a float, to output 1: the layout of a picking
+    target. Corners are in pixels of a target of `size` = (width, height), x from the left and y from
+    the top; a shape covers the pixels whose centres lie inside it.
+    """
+
+    VERTEX = """
+        #version 330
+        uniform vec2 u_corners[4];
+        void main() { gl_Position = vec4(u_corners[gl_VertexID], 0.0, 1.0); }
+    """
+    FRAGMENT = """
+        #version 330
+        uniform vec4 u_color;
+        uniform float u_id;
+        layout(location = 0) out vec4 out_color;
+        layout(location = 1) out float out_id;
+        void main() { out_color = u_color; out_id = u_id; }
+    """
+
+    def __init__(self):
+        self.program = compile_program(self.VERTEX, self.FRAGMENT)
+        self.vertex_array = GL.glGenVertexArrays(1)
+
+    def fill(self, corners, color, pick_id, size):
+        width, height = size
+        ndc = [(2.0 * x / width - 1.0, 1.0 - 2.0 * y / height) for x, y in corners]
+        GL.glUseProgram(self.program)
+        GL.glUniform2fv(GL.glGetUniformLocation(self.program, "u_corners"), len(ndc), np.array(ndc, np.float32))
+        GL.glUniform4f(GL.glGetUniformLocation(self.program, "u_color"), *color)
+        GL.glUniform1f(GL.glGetUniformLocation(self.program, "u_id"), pick_id)
+        GL.glBindVertexArray(self.vertex_array)
+        GL.glDrawArrays(GL.GL_TRIANGLE_FAN, 0, len(ndc))
+        GL.glBindVertexArray(0)
+        GL.glUseProgram(0)
+
+    def fill_rectangle(self, left, top, right, bottom, color, pick_id, size):
+        self.fill([(left, top), (left, bottom), (right, bottom), (right, top)], color, pick_id, size)
+
+    def release(self):
+        GL.glDeleteVertexArrays(1, [self.vertex_array])
+        GL.glDeleteProgram(self.program)
+
+
+def texture_image(texture_id, width, height, layers=None, level=0, format=GL.GL_RGBA,
+                  component_type=GL.GL_UNSIGNED_BYTE, dtype=np.uint8, channels=4):
+    """Level `level` of a 2D texture as a (height, width, channels) array, or of a texture array as
+    (layers, height, width, channels), row 0 at the bottom (previous binding restored)."""
+    target, binding = ((GL.GL_TEXTURE_2D, GL.GL_TEXTURE_BINDING_2D) if layers is None
+                       else (GL.GL_TEXTURE_2D_ARRAY, GL.GL_TEXTURE_BINDING_2D_ARRAY))
+    previous = integer(binding)
+    GL.glBindTexture(target, texture_id)
+    GL.glPixelStorei(GL.GL_PACK_ALIGNMENT, 1)
+    try:
+        data = GL.glGetTexImage(target, level, format, component_type, outputType=bytes)
+    finally:
+        GL.glPixelStorei(GL.GL_PACK_ALIGNMENT, 4)
+        GL.glBindTexture(target, previous)
+    image = np.frombuffer(data, dtype=dtype).reshape(layers or 1, height, width, channels)
+    return image[0] if layers is None else image
+
+
 def uniform_block_layout(program, block_name):
     """(data size, {member name: byte offset}) of a linked program's uniform block, as the driver lays it
     out; member names without the "Block." prefix that drivers put before members of a named block."""
@@ -117,6 +182,16 @@ def bound_buffer(store, binding):
         return integer(binding)
     finally:
         store.unbind()
+
+
+TEST_SHADER_ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "opengl", "glsl")
+
+
+def use_test_shaders():
+    """Let Program find the test shaders: "glsl_tests\\..." below tests/opengl/glsl/shaders/."""
+    from velk.resource import add_search_path, search_roots
+    if TEST_SHADER_ROOT not in search_roots():
+        add_search_path(TEST_SHADER_ROOT)
 
 
 MESH_VERTEX_SHADER = """#version 330

@@ -23,3 +23,75 @@ def test_context_clears_and_reads_back_pixels(gl_context):
         assert (pixels == [0, 255, 0, 255]).all()
     finally:
         target.release()
+
+
+import math
+
+import numpy as np
+import pytest
+
+from quallo.rectanglef import Rectanglef
+from quallo.vector3 import Vector3
+from quallo.vector4 import Vector4
+from velk.host import OrbitCamera
+
+
+def matrix(m):
+    return np.array(m.to_list()).reshape(4, 4).T
+
+
+@pytest.fixture
+def camera():
+    camera = OrbitCamera(Rectanglef(0, 0, 800, 400))
+    camera.target = Vector3(100.0, -50.0, 10.0)
+    camera.distance = 42164.0
+    camera.azimuth = 0.7
+    camera.elevation = -0.4
+    camera.near_plane = 10.0
+    camera.far_plane = 1.0e6
+    camera.update()
+    return camera
+
+
+def test_orbit_camera_places_the_eye_on_its_orbit_looking_at_the_target(camera):
+    eye = np.array([camera.eye.x, camera.eye.y, camera.eye.z])
+    target = np.array([100.0, -50.0, 10.0])
+    assert np.linalg.norm(eye - target) == pytest.approx(42164.0)
+    assert (eye - target)[2] == pytest.approx(42164.0 * math.sin(-0.4))
+    direction = np.array([camera.view_dir.x, camera.view_dir.y, camera.view_dir.z])
+    assert direction == pytest.approx((target - eye) / np.linalg.norm(target - eye))
+    assert camera.compute_depth(Vector3(*target)) == pytest.approx(42164.0)
+    assert camera.near == 10.0
+    assert camera.logz_fcoef == pytest.approx(2.0 / math.log2(1.0e6 + 1.0))
+
+
+def test_orbit_camera_matrices_project_the_target_to_the_centre(camera):
+    view, projection = matrix(camera.view), matrix(camera.projection)
+    assert matrix(camera.view_projection) == pytest.approx(projection @ view)
+    clip = camera.view_projection.transform_point(camera.target)
+    assert (clip.x, clip.y) == pytest.approx((0.0, 0.0), abs=1e-9)
+    # The eye-relative view only rotates: the shaders subtract the eye themselves.
+    relative = matrix(camera.view_relative_eye)
+    assert relative[:3, :3] == pytest.approx(view[:3, :3])
+    assert relative[:3, 3] == pytest.approx([0.0, 0.0, 0.0])
+    # The viewport's aspect ratio widens the horizontal field.
+    assert projection[1, 1] / projection[0, 0] == pytest.approx(2.0)
+    corner = Vector4(0, 0, 0, 1).multiply_matrix(camera.view_relative_eye)
+    assert (corner.x, corner.y, corner.z) == (0.0, 0.0, 0.0)
+
+
+@pytest.mark.parametrize("name, value", [
+    ("distance", 0.0), ("distance", -1.0), ("fov_y", 0.0), ("fov_y", math.pi),
+    ("near_plane", 0.0), ("near_plane", 2.0e6), ("far_plane", 0.5), ("distance", float("nan")),
+])
+def test_orbit_camera_refuses_an_impossible_orbit_as_it_is_set(name, value):
+    camera = OrbitCamera(Rectanglef(0, 0, 10, 10))
+    before = getattr(camera, name)
+    with pytest.raises(ValueError):
+        setattr(camera, name, value)
+    assert getattr(camera, name) == before
+
+
+def test_orbit_camera_target_must_be_a_vector():
+    with pytest.raises(TypeError):
+        OrbitCamera(None).target = None

@@ -11,7 +11,7 @@ OUTPUT = "velk/opengl/glconst.pxd"
 VENDOR = re.compile(r"_(ARB|EXT|NV|NVX|AMD|AMDX|ATI|SGI[A-Z]*|APPLE|INTEL|MESA[A-Z]*|KHR|OES|IBM|HP|SUN[A-Z]*|"
                     r"3DFX|S3|PGI|REND|WIN|OML|GREMEDY|ANGLE|QCOM|IMG|ARM|DMP|VIV|FJ|OVR|I3D|INGR|WEBGL|EGL|CR|"
                     r"HUAWEI)$")
-DEFINE = re.compile(r"^#define (GL_[A-Z0-9_]+) (0x[0-9A-Fa-f]+|[0-9]+)$")
+DEFINE = re.compile(r"^#define (GL_(?:[A-Z0-9_]|(?<=\d)x(?=\d))+) (0x[0-9A-Fa-f]+|[0-9]+)$")
 
 
 def main():

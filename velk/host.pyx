@@ -3,6 +3,11 @@
 
 A host with a window system brings its own context; tests, benchmarks and the demo use this one.
 """
+from libc.math cimport cos, sin, log2, sqrt, M_PI
+
+from quallo.matrix4 cimport Matrix4
+from quallo.vector3 cimport Vector3
+from velk.opengl.camera cimport Camera
 from velk.opengl.gl cimport glewExperimental, glewInit, glewGetErrorString, glGetString, GLenum
 from velk.opengl.glconst cimport GL_TRUE, GL_RENDERER, GL_VERSION
 
@@ -122,3 +127,110 @@ cdef class HeadlessContext:
     cpdef void release(self) except *:
         """Leave the calling thread with no current context."""
         eglMakeCurrent(self._display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT)
+
+
+cdef double ELEVATION_LIMIT = M_PI / 2 - 1e-6
+
+
+cdef class OrbitCamera(Camera):
+    """A camera orbiting `target` (a Vector3, km) at `distance`, seen from `azimuth` and `elevation`
+    (radians, z up), with a perspective of `fov_y` between `near_plane` and `far_plane`.
+
+    Built like the base camera, from its viewport; set the orbit, then call update().
+    """
+
+    def __cinit__(self, *args, **kwargs):
+        self._target = Vector3(0, 0, 0)
+        self._distance = 20000.0
+        self.azimuth = 0.0
+        self.elevation = 0.0
+        self._fov_y = M_PI / 4
+        self._near_plane = 1.0
+        self._far_plane = 1.0e6
+
+    # The orbit is checked as it is set: update() reports no errors to a caller, so it must not be
+    # able to meet an impossible orbit.
+    property distance:
+        """Distance from the target to the eye, in km; positive."""
+
+        def __get__(self):
+            return self._distance
+
+        def __set__(self, double value):
+            if not value > 0:
+                raise ValueError("distance must be positive, not %r" % value)
+            self._distance = value
+
+    property fov_y:
+        """Vertical field of view in radians, between 0 and pi."""
+
+        def __get__(self):
+            return self._fov_y
+
+        def __set__(self, double value):
+            if not 0 < value < M_PI:
+                raise ValueError("fov_y must lie between 0 and pi, not %r" % value)
+            self._fov_y = value
+
+    property near_plane:
+        """Distance of the near clipping plane; positive and below far_plane."""
+
+        def __get__(self):
+            return self._near_plane
+
+        def __set__(self, double value):
+            if not 0 < value < self._far_plane:
+                raise ValueError("near_plane must lie between 0 and far_plane (%r), not %r" % (self._far_plane, value))
+            self._near_plane = value
+
+    property far_plane:
+        """Distance of the far clipping plane; beyond near_plane."""
+
+        def __get__(self):
+            return self._far_plane
+
+        def __set__(self, double value):
+            if not value > self._near_plane:
+                raise ValueError("far_plane must lie beyond near_plane (%r), not %r" % (self._near_plane, value))
+            self._far_plane = value
+
+    property target:
+        """The point orbited, a Vector3."""
+
+        def __get__(self):
+            return self._target
+
+        def __set__(self, value):
+            if value is None:
+                raise TypeError("Cannot convert NoneType to quallo.vector3.Vector3")
+            self._target = value
+
+    cpdef void update(self):
+        """Recompute eye, view direction, matrices, near and the log-depth coefficient."""
+        cdef double elevation = min(max(self.elevation, -ELEVATION_LIMIT), ELEVATION_LIMIT)
+        cdef double aspect = 1.0
+        if self._viewport is not None and self._viewport.height > 0:
+            aspect = self._viewport.width / self._viewport.height
+        offset = Vector3(cos(elevation) * cos(self.azimuth), cos(elevation) * sin(self.azimuth),
+                         sin(elevation)).multiply(self._distance)
+        eye = self._target.add(offset)
+        view = Matrix4.look_at(eye, self._target, Vector3(0, 0, 1))
+        # The shaders subtract the eye from positions themselves, in split precision: their view
+        # matrix only rotates.
+        relative = Matrix4.from_list(view.to_list()[:12] + [0.0, 0.0, 0.0, 1.0])
+        projection = Matrix4.perspective(self._fov_y, aspect, self._near_plane, self._far_plane)
+        self.eye = eye
+        self.view_dir = offset.multiply(-1.0).normalize()
+        self.view = view
+        self.view_relative_eye = relative
+        self.projection = projection
+        self.view_projection = projection.multiply(view)
+        self.near = self._near_plane
+        self.logz_fcoef = 2.0 / log2(self._far_plane + 1.0)
+
+    cpdef double compute_depth(self, Vector3 position):
+        """Distance from the eye to `position`: the larger, the earlier a back-to-front list draws it."""
+        cdef double dx = position.x - self.eye.x
+        cdef double dy = position.y - self.eye.y
+        cdef double dz = position.z - self.eye.z
+        return sqrt(dx * dx + dy * dy + dz * dz)

@@ -210,7 +210,8 @@ def test_apply_leaves_no_vertex_array_and_no_uniform_buffer_bound():
     stage.camera = Camera(Rectanglef(0, 0, 8, 8))
     array = VertexArray(VertexDescription(), None)
     array.bind()
-    GL.glBindBuffer(GL.GL_UNIFORM_BUFFER, bound_buffer(ParamStore(4), GL.GL_UNIFORM_BUFFER_BINDING))
+    other = ParamStore(4)
+    other.bind()
     stage.apply()
     assert integer(GL.GL_VERTEX_ARRAY_BINDING) == 0
     assert integer(GL.GL_UNIFORM_BUFFER_BINDING) == 0

@@ -27,6 +27,9 @@ cdef extern from "GL/glew.h" nogil:
     GLboolean glewExperimental
     GLenum glewInit()
     const GLubyte* glewGetErrorString(GLenum error)
+    # extensions found by glewInit
+    GLboolean GLEW_EXT_texture_filter_anisotropic
+    GLboolean GLEW_ARB_texture_filter_anisotropic
 
     # state
     GLenum glGetError()
@@ -145,10 +148,19 @@ cdef extern from "GL/glew.h" nogil:
     void glUniform3fv(GLint location, GLsizei count, const GLfloat* value)
     void glUniform4fv(GLint location, GLsizei count, const GLfloat* value)
     void glUniform1iv(GLint location, GLsizei count, const GLint* value)
+    void glUniform2iv(GLint location, GLsizei count, const GLint* value)
+    void glUniform3iv(GLint location, GLsizei count, const GLint* value)
+    void glUniform4iv(GLint location, GLsizei count, const GLint* value)
+    void glUniform1uiv(GLint location, GLsizei count, const GLuint* value)
+    void glUniform2uiv(GLint location, GLsizei count, const GLuint* value)
+    void glUniform3uiv(GLint location, GLsizei count, const GLuint* value)
+    void glUniform4uiv(GLint location, GLsizei count, const GLuint* value)
+    void glUniformMatrix2fv(GLint location, GLsizei count, GLboolean transpose, const GLfloat* value)
     void glUniformMatrix3fv(GLint location, GLsizei count, GLboolean transpose, const GLfloat* value)
     void glUniformMatrix4fv(GLint location, GLsizei count, GLboolean transpose, const GLfloat* value)
     void glGetUniformfv(GLuint program, GLint location, GLfloat* params)
     void glGetUniformiv(GLuint program, GLint location, GLint* params)
+    void glGetUniformuiv(GLuint program, GLint location, GLuint* params)
 
     # textures and samplers
     void glGenTextures(GLsizei n, GLuint* textures)

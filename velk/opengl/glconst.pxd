@@ -399,8 +399,14 @@ cdef extern from "GL/glew.h" nogil:
         GL_DOUBLE
         GL_DOUBLEBUFFER
         GL_DOUBLE_MAT2
+        GL_DOUBLE_MAT2x3
+        GL_DOUBLE_MAT2x4
         GL_DOUBLE_MAT3
+        GL_DOUBLE_MAT3x2
+        GL_DOUBLE_MAT3x4
         GL_DOUBLE_MAT4
+        GL_DOUBLE_MAT4x2
+        GL_DOUBLE_MAT4x3
         GL_DOUBLE_VEC2
         GL_DOUBLE_VEC3
         GL_DOUBLE_VEC4
@@ -468,8 +474,14 @@ cdef extern from "GL/glew.h" nogil:
         GL_FLOAT
         GL_FLOAT_32_UNSIGNED_INT_24_8_REV
         GL_FLOAT_MAT2
+        GL_FLOAT_MAT2x3
+        GL_FLOAT_MAT2x4
         GL_FLOAT_MAT3
+        GL_FLOAT_MAT3x2
+        GL_FLOAT_MAT3x4
         GL_FLOAT_MAT4
+        GL_FLOAT_MAT4x2
+        GL_FLOAT_MAT4x3
         GL_FLOAT_VEC2
         GL_FLOAT_VEC3
         GL_FLOAT_VEC4

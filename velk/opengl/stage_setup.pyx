@@ -1,15 +1,13 @@
 """The per-view stage setup and the scene uniform block StageSetupBlock that every drawable reads."""
 cimport cython
 
+from quallo.arguments cimport refuse_none
 from quallo.ds_math cimport Vector3ds, to_vector3ds
-from quallo.math_structs cimport float3
 from quallo.matrix4f cimport Matrix4f
 from quallo.rectanglef cimport Rectanglef
 from quallo.vector3 cimport Vector3
-from quallo.vector3f cimport Vector3f
 from velk.opengl.buffers.param_store cimport ParamStore
 from velk.opengl.clear_state cimport ClearState
-from quallo.arguments cimport refuse_none
 from velk.typecheck cimport require_value
 
 from velk.opengl.glsl.glsl_reference_include import GlslReferenceInclude
@@ -42,10 +40,6 @@ cdef inline Matrix4f _to_float(object matrix):
     cdef Matrix4f result = matrix.to_float()
     require_value(result, Matrix4f)
     return result
-
-
-cdef inline void _copy_float3(float3* target, Vector3f source):
-    target[0] = source.data
 
 
 @cython.auto_pickle(False)
@@ -108,10 +102,10 @@ cdef class StageSetup:
         block.log_z_fcoef = <float><double>camera.logz_fcoef
         block.log_z_near = <float><double>camera.near
         block.padding0 = block.padding1 = block.padding2 = block.padding3 = block.padding4 = 0.0
-        _copy_float3(&block.eye_high, eye._hi)
-        _copy_float3(&block.eye_low, eye._lo)
-        _copy_float3(&block.view_dir_high, view_dir._hi)
-        _copy_float3(&block.view_dir_low, view_dir._lo)
+        block.eye_high = eye._hi.data
+        block.eye_low = eye._lo.data
+        block.view_dir_high = view_dir._hi.data
+        block.view_dir_low = view_dir._lo.data
         block.view_width = <float><double>camera.viewport.width
         block.view_height = <float><double>camera.viewport.height
         self.block = block

@@ -29,6 +29,8 @@ cdef class VertexAttribute:
         self.byte_offset = byte_offset
         # Records are tightly packed: the store's record size is the stride.
         self.stride = buffer.get_stride_size()
+        if self.stride < 0:
+            raise ValueError("the store's stride must not be negative, got %d" % self.stride)
 
 
 @cython.auto_pickle(False)

@@ -1,0 +1,92 @@
+import pytest
+from OpenGL import GL
+
+from tests.gltools import integer
+from velk.opengl.buffers.default_target import DefaultTarget
+
+
+@pytest.fixture
+def host_framebuffer():
+    """A framebuffer of the host's, so that binding 0 and binding it can be told apart."""
+    name = GL.glGenFramebuffers(1)
+    yield name
+    GL.glBindFramebuffer(GL.GL_FRAMEBUFFER, 0)
+    GL.glDeleteFramebuffers(1, [name])
+
+
+def bindings():
+    return integer(GL.GL_DRAW_FRAMEBUFFER_BINDING), integer(GL.GL_READ_FRAMEBUFFER_BINDING)
+
+
+def test_begin_binds_and_sets_the_viewport_end_restores_it(host_framebuffer):
+    target = DefaultTarget(1, 1)
+    target.resize(800, 600)
+    GL.glBindFramebuffer(GL.GL_FRAMEBUFFER, host_framebuffer)
+    GL.glViewport(3, 4, 50, 60)
+    target.begin()
+    assert bindings() == (0, 0)
+    assert list(GL.glGetIntegerv(GL.GL_VIEWPORT)) == [0, 0, 800, 600]
+    target.end()
+    assert list(GL.glGetIntegerv(GL.GL_VIEWPORT)) == [3, 4, 50, 60]
+    assert bindings() == (0, 0)
+
+
+def test_a_named_framebuffer_is_bound_by_bind_and_unbind(host_framebuffer):
+    target = DefaultTarget(2, 3)
+    target.set_framebuffer_id(host_framebuffer)
+    target.bind()
+    assert bindings() == (host_framebuffer, host_framebuffer)
+    GL.glBindFramebuffer(GL.GL_FRAMEBUFFER, 0)
+    target.unbind()
+    assert bindings() == (host_framebuffer, host_framebuffer)
+    GL.glBindFramebuffer(GL.GL_FRAMEBUFFER, 0)
+    target.begin()
+    assert bindings() == (host_framebuffer, host_framebuffer)
+    assert list(GL.glGetIntegerv(GL.GL_VIEWPORT))[2:] == [2, 3]
+    target.end()
+
+
+def test_sizes_are_converted_like_integers():
+    target = DefaultTarget(width=1.9, height=2)
+    target.resize(800.7, 600.2)
+    GL.glViewport(0, 0, 1, 1)
+    target.begin()
+    assert list(GL.glGetIntegerv(GL.GL_VIEWPORT)) == [0, 0, 800, 600]
+    target.end()
+    with pytest.raises(TypeError, match=r"__cinit__\(\) takes exactly 2 positional arguments \(1 given\)"):
+        DefaultTarget(1)
+    with pytest.raises(OverflowError):
+        target.resize(2**31, 1)
+    with pytest.raises(TypeError):
+        target.set_framebuffer_id("5")
+
+
+class FailingBind(DefaultTarget):
+    def bind(self):
+        raise RuntimeError("no framebuffer")
+
+
+def test_an_override_error_is_printed_and_swallowed_where_it_happens(unraisable):
+    target = FailingBind(4, 4)
+    GL.glViewport(0, 0, 9, 9)
+    with unraisable:
+        target.begin()
+        # bind() reports its own error and returns; begin() carries on with its other steps.
+        assert list(GL.glGetIntegerv(GL.GL_VIEWPORT)) == [0, 0, 4, 4]
+        target.end()
+    assert list(GL.glGetIntegerv(GL.GL_VIEWPORT)) == [0, 0, 9, 9]
+    assert [str(report.exc_value) for report in unraisable] == ["no framebuffer"]
+    assert unraisable[0].object == "velk.opengl.buffers.default_target.DefaultTarget.bind"
+    assert integer(GL.GL_ATTRIB_STACK_DEPTH) == 0
+
+
+@pytest.mark.parametrize("name, signature", [
+    ("bind", "DefaultTarget.bind(self) -> void"),
+    ("unbind", "DefaultTarget.unbind(self) -> void"),
+    ("begin", "DefaultTarget.begin(self) -> void"),
+    ("end", "DefaultTarget.end(self) -> void"),
+    ("resize", "DefaultTarget.resize(self, int width, int height) -> void"),
+    ("set_framebuffer_id", "DefaultTarget.set_framebuffer_id(self, int framebuffer_id) -> void"),
+])
+def test_docstrings_are_signature_lines(name, signature):
+    assert getattr(DefaultTarget, name).__doc__ == signature

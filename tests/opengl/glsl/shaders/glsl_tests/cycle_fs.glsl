@@ -1,0 +1,2 @@
+#version 330
+#include "lib\cycle_a.glsl"

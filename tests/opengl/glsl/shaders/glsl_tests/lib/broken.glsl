@@ -1,0 +1,3 @@
+vec4 broken_color() {
+    return vec4(undeclared_value);
+}

@@ -1,0 +1,3 @@
+// cycle a
+#include "cycle_b.glsl"
+float from_a() { return 1.0; }

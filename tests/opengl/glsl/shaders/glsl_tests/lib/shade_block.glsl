@@ -1,0 +1,3 @@
+layout(std140) uniform ShadeBlock {
+    vec4 shade;
+} shade_block;

@@ -1,0 +1,4 @@
+#version 330
+#include "lib/nowhere.glsl"
+void main() {
+}

@@ -1,0 +1,334 @@
+"""The draw context turns pass setups into GL state and draws: checked by pixels and GL state."""
+import numpy as np
+import pytest
+from OpenGL import GL
+
+from quallo.rectanglef import Rectanglef
+from quallo.rectanglei import Rectanglei
+from quallo.vector3f import Vector3f
+from quallo.vector4f import Vector4f
+from tests.gltools import RenderTarget, use_test_shaders
+from velk.opengl.buffers.index_buffer import IntIndexBuffer
+from velk.opengl.buffers.offscreen_target import OffscreenTarget
+from velk.opengl.buffers.vertex_array import VertexArray, VertexAttribute, VertexDescription
+from velk.opengl.buffers.vertex_types import PosMeshStore
+from velk.opengl.context import Context
+from velk.opengl.glsl.program import Program
+from velk.opengl.pass_setup import PassSetup
+from velk.opengl.raster_config.raster_config import RasterConfig
+from velk.opengl.stage_setup import StageSetup
+
+use_test_shaders()
+
+WIDTH, HEIGHT = 16, 8
+LEFT, RIGHT = (HEIGHT // 2, WIDTH // 4), (HEIGHT // 2, 3 * WIDTH // 4)
+
+# Index ranges of the test mesh: each a quad of two triangles.
+FULL = (0, 6)            # the whole target, counter-clockwise
+LEFT_HALF = (6, 6)       # x from -1 to 0, counter-clockwise
+FULL_CLOCKWISE = (12, 6)
+
+
+def quad(x0, y0, x1, y1, clockwise=False):
+    corners = [(x0, y0), (x1, y0), (x1, y1), (x0, y0), (x1, y1), (x0, y1)]
+    return corners[::-1] if clockwise else corners
+
+
+@pytest.fixture(scope="module")
+def mesh():
+    store = PosMeshStore()
+    indices = IntIndexBuffer()
+    corners = quad(-1, -1, 1, 1) + quad(-1, -1, 0, 1) + quad(-1, -1, 1, 1, clockwise=True)
+    for index, (x, y) in enumerate(corners):
+        store.add(Vector3f(x, y, 0.0))
+        indices.add(index)
+    store.buffer_data()
+    indices.buffer_data()
+    description = VertexDescription()
+    description.add_attribute(VertexAttribute(store, 0, 3, GL.GL_FLOAT, False, 0))
+    return VertexArray(description, indices), VertexArray(description, None)
+
+
+@pytest.fixture(scope="module")
+def program():
+    return Program("glsl_tests\\flat_vs.glsl", "glsl_tests\\flat_fs.glsl", None)
+
+
+@pytest.fixture
+def target():
+    target = RenderTarget(WIDTH, HEIGHT)
+    with target:
+        yield target
+    target.release()
+
+
+@pytest.fixture
+def context(mesh, program):
+    context = Context()
+    yield context
+    # Leave GL as a new context has it for the tests that follow.
+    context.reset_state()
+    context.draw(GL.GL_TRIANGLES, 0, PassSetup(RasterConfig(), program, mesh[0]))
+    GL.glUseProgram(0)
+    GL.glBindVertexArray(0)
+
+
+class Painter:
+    def __init__(self, context, program, vertex_array):
+        self.context, self.program, self.vertex_array = context, program, vertex_array
+
+    def __call__(self, color, config=None, span=FULL, depth=0.0):
+        self.program.uniforms["u_color"].value = Vector4f(*color)
+        self.program.uniforms["u_depth"].value = depth
+        setup = PassSetup(config or RasterConfig(), self.program, self.vertex_array)
+        self.context.draw_subset(GL.GL_TRIANGLES, span[0], span[1], setup)
+
+
+@pytest.fixture
+def paint(context, program, mesh):
+    return Painter(context, program, mesh[0])
+
+
+def byte(value):
+    return int(round(value * 255))
+
+
+def rgb(pixels, at):
+    return tuple(int(c) for c in pixels[at][:3])
+
+
+def test_draw_uses_program_uniforms_and_index_ranges(target, paint):
+    paint((1, 0, 0, 1))
+    paint((0, 1, 0, 1), span=LEFT_HALF)
+    pixels = target.pixels()
+    assert rgb(pixels, LEFT) == (0, 255, 0)
+    assert rgb(pixels, RIGHT) == (255, 0, 0)
+
+
+def test_draw_without_index_buffer_draws_vertices_from_the_first(target, context, program, mesh):
+    program.uniforms["u_color"].value = Vector4f(0, 0, 1, 1)
+    program.uniforms["u_depth"].value = 0.0
+    context.draw(GL.GL_TRIANGLES, 6, PassSetup(RasterConfig(), program, mesh[1]))
+    assert (target.pixels()[:, :, 2] == 255).all()
+
+
+def test_zero_count_draws_nothing_and_bad_arguments_raise(target, context, program, mesh):
+    setup = PassSetup(RasterConfig(), program, mesh[0])
+    program.uniforms["u_color"].value = Vector4f(1, 1, 1, 1)
+    context.draw(GL.GL_TRIANGLES, 0, setup)
+    assert not target.pixels().any()
+    with pytest.raises(ValueError):
+        context.draw(GL.GL_TRIANGLES, -1, setup)
+    with pytest.raises(ValueError):
+        context.draw_subset(GL.GL_TRIANGLES, -3, 3, setup)
+    with pytest.raises(TypeError):
+        context.draw(GL.GL_TRIANGLES, 3, None)
+    with pytest.raises(ValueError, match="vertex array"):
+        context.draw(GL.GL_TRIANGLES, 3, PassSetup(RasterConfig(), program, None))
+
+
+def blend_add(config):
+    blending = config.blending
+    blending.enabled = True
+    blending.source_rgb_factor = GL.GL_ONE
+    blending.destination_rgb_factor = GL.GL_ONE
+
+
+def blend_max(config):
+    blend_add(config)
+    config.blending.rgb_equation = GL.GL_MAX
+
+
+def blend_constant_colour(config):
+    blending = config.blending
+    blending.enabled = True
+    blending.source_rgb_factor = GL.GL_CONSTANT_COLOR
+    blending.destination_rgb_factor = GL.GL_ZERO
+    blending.color = Vector4f(0.5, 1.0, 1.0, 1.0)
+
+
+def red_only(config):
+    config.channel_gate.green = False
+    config.channel_gate.blue = False
+
+
+def clip_left_half(config):
+    config.clip_rect_rule.enabled = True
+    config.clip_rect_rule.rectangle = Rectanglei(0, 0, WIDTH // 2, HEIGHT)
+
+
+def cull_clockwise_front(config):
+    # With clockwise fronts, the counter-clockwise quad is a back face and culled.
+    config.facet_culling.enabled = True
+    config.facet_culling.winding_order = GL.GL_CW
+
+
+def wireframe(config):
+    config.rasterization_mode = GL.GL_LINE
+
+
+def depth_clamped(config):
+    config.depth_clamp_enabled = True
+
+
+OLD, NEW = (0.25, 0.0, 0.0, 1.0), (0.5, 0.5, 0.0, 1.0)
+
+
+@pytest.mark.parametrize("configure, depth, left, right", [
+    (blend_add, 0.0, (0.75, 0.5, 0.0), (0.75, 0.5, 0.0)),
+    (blend_max, 0.0, (0.5, 0.5, 0.0), (0.5, 0.5, 0.0)),
+    (blend_constant_colour, 0.0, (0.25, 0.5, 0.0), (0.25, 0.5, 0.0)),
+    (red_only, 0.0, (0.5, 0.0, 0.0), (0.5, 0.0, 0.0)),
+    (clip_left_half, 0.0, NEW[:3], OLD[:3]),
+    (cull_clockwise_front, 0.0, OLD[:3], OLD[:3]),
+    (wireframe, 0.0, OLD[:3], OLD[:3]),
+    # Beyond the far plane: clipped away unless depth is clamped.
+    (lambda config: None, 1.5, OLD[:3], OLD[:3]),
+    (depth_clamped, 1.5, NEW[:3], NEW[:3]),
+], ids=["blend-add", "blend-max", "blend-constant-colour", "channel-gate", "clip-rectangle", "culling",
+        "polygon-mode", "depth-clip", "depth-clamp"])
+def test_raster_parts_take_visible_effect(target, paint, configure, depth, left, right):
+    paint(OLD)
+    config = RasterConfig()
+    configure(config)
+    paint(NEW, config, depth=depth)
+    pixels = target.pixels()
+    # One step of slack: the stored 8-bit colours are blended, not the exact fractions.
+    assert np.abs(np.subtract(rgb(pixels, LEFT), [byte(c) for c in left])).max() <= 1
+    assert np.abs(np.subtract(rgb(pixels, RIGHT), [byte(c) for c in right])).max() <= 1
+
+
+def test_depth_test_and_mask(target, paint):
+    testing = RasterConfig()
+    testing.depth_test.enabled = True
+    testing.depth_test.function = GL.GL_LESS
+    paint(OLD, testing, depth=0.0)
+    paint(NEW, testing, depth=0.5)          # farther: fails the test
+    assert rgb(target.pixels(), LEFT) == (byte(0.25), 0, 0)
+
+    unwritten = RasterConfig()
+    unwritten.depth_test.enabled = True
+    unwritten.depth_mask = False
+    GL.glClear(GL.GL_DEPTH_BUFFER_BIT)
+    paint(OLD, unwritten, depth=0.0)        # leaves the depth buffer cleared
+    paint(NEW, testing, depth=0.5)
+    assert rgb(target.pixels(), LEFT) == (byte(0.5), byte(0.5), 0)
+
+
+def test_stencil_rules_per_face(target, paint):
+    writing = RasterConfig()
+    writing.stencil_test.enabled = True
+    front = writing.stencil_test.front_face
+    front.stencil_test_function = GL.GL_ALWAYS
+    front.reference_value = 1
+    front.depth_pass_stencil_pass_operation = GL.GL_REPLACE
+    paint(OLD, writing, span=LEFT_HALF)
+
+    testing = RasterConfig()
+    testing.stencil_test.enabled = True
+    testing.stencil_test.front_face.stencil_test_function = GL.GL_EQUAL
+    testing.stencil_test.front_face.reference_value = 1
+    testing.stencil_test.back_face.stencil_test_function = GL.GL_NEVER
+    paint(NEW, testing)                     # front faces pass where the stencil holds 1
+    paint((0, 0, 1, 1), testing, span=FULL_CLOCKWISE)   # back faces never pass
+    pixels = target.pixels()
+    assert rgb(pixels, LEFT) == (byte(0.5), byte(0.5), 0)
+    assert rgb(pixels, RIGHT) == (0, 0, 0)
+    assert GL.glGetIntegerv(GL.GL_STENCIL_BACK_FUNC) == GL.GL_NEVER
+    assert GL.glGetIntegerv(GL.GL_STENCIL_FUNC) == GL.GL_EQUAL
+
+
+def test_state_without_visible_effect_reaches_gl(target, paint):
+    config = RasterConfig()
+    config.primitive_restart.enabled = True
+    config.primitive_restart.index = 0xFFFF
+    config.program_point_size = 1
+    config.depth_range.near = 0.25
+    config.depth_range.far = 0.75
+    paint(NEW, config)
+    assert GL.glIsEnabled(GL.GL_PRIMITIVE_RESTART)
+    assert GL.glGetIntegerv(GL.GL_PRIMITIVE_RESTART_INDEX) == 0xFFFF
+    assert GL.glIsEnabled(GL.GL_PROGRAM_POINT_SIZE)
+    assert list(GL.glGetDoublev(GL.GL_DEPTH_RANGE)) == [0.25, 0.75]
+    paint(NEW)
+    assert not GL.glIsEnabled(GL.GL_PRIMITIVE_RESTART)
+    assert not GL.glIsEnabled(GL.GL_PROGRAM_POINT_SIZE)
+    assert list(GL.glGetDoublev(GL.GL_DEPTH_RANGE)) == [0.0, 1.0]
+
+
+def test_unchanged_state_is_not_set_again_until_reset(target, context, paint):
+    config = RasterConfig()
+    blend_add(config)
+    paint(NEW, config)
+    assert GL.glIsEnabled(GL.GL_BLEND)
+    GL.glDisable(GL.GL_BLEND)               # behind the context's back
+    paint(NEW, config)
+    assert not GL.glIsEnabled(GL.GL_BLEND), "the context re-sent state it already set"
+    context.reset_state()
+    paint(NEW, config)
+    assert GL.glIsEnabled(GL.GL_BLEND)
+
+
+def test_alternating_programs_keep_their_uniforms(target, context, mesh):
+    first = Program("glsl_tests\\flat_vs.glsl", "glsl_tests\\flat_fs.glsl", None)
+    second = Program("glsl_tests\\flat_vs.glsl", "glsl_tests\\flat_fs.glsl", None)
+    for program, color in ((first, (1, 0, 0, 1)), (second, (0, 1, 0, 1))):
+        program.uniforms["u_color"].value = Vector4f(*color)
+        program.uniforms["u_depth"].value = 0.0
+    context.draw(GL.GL_TRIANGLES, 6, PassSetup(RasterConfig(), first, mesh[0]))
+    context.draw_subset(GL.GL_TRIANGLES, 6, 6, PassSetup(RasterConfig(), second, mesh[0]))
+    pixels = target.pixels()
+    assert rgb(pixels, LEFT) == (0, 255, 0) and rgb(pixels, RIGHT) == (255, 0, 0)
+    context.draw_subset(GL.GL_TRIANGLES, 6, 6, PassSetup(RasterConfig(), first, mesh[0]))
+    assert rgb(target.pixels(), LEFT) == (255, 0, 0)
+
+
+def test_scene_pass_clears_its_target_whatever_the_last_draw_masked(context, paint):
+    stage = StageSetup()
+    stage.frame_buffer = OffscreenTarget(WIDTH, HEIGHT)
+    stage.clear_state.color = Vector4f(0.0, 0.0, 0.0, 1.0)
+    depth_writing = RasterConfig()
+    depth_writing.depth_test.enabled = True
+    depth_writing.depth_test.function = GL.GL_ALWAYS
+    masked = RasterConfig()
+    red_only(masked)
+    clip_left_half(masked)
+    masked.depth_mask = False
+    outer = GL.glGetIntegerv(GL.GL_DRAW_FRAMEBUFFER_BINDING)
+
+    context.begin_scene(stage)
+    assert GL.glGetIntegerv(GL.GL_DRAW_FRAMEBUFFER_BINDING) != outer
+    paint((1, 1, 1, 1), depth_writing, depth=-0.5)
+    paint((1, 1, 1, 1), masked)             # the last state GL holds: masks and a clip rectangle
+    context.end_scene()
+    assert GL.glGetIntegerv(GL.GL_DRAW_FRAMEBUFFER_BINDING) == outer
+
+    stage.clear_state.color = Vector4f(0.0, 0.5, 1.0, 1.0)
+    context.begin_scene(stage)
+    GL.glReadBuffer(GL.GL_COLOR_ATTACHMENT0)
+    pixels = np.frombuffer(GL.glReadPixels(0, 0, WIDTH, HEIGHT, GL.GL_RGBA, GL.GL_UNSIGNED_BYTE), np.uint8)
+    depth = np.frombuffer(GL.glReadPixels(0, 0, WIDTH, HEIGHT, GL.GL_DEPTH_COMPONENT, GL.GL_FLOAT), np.float32)
+    context.end_scene()
+    assert (pixels.reshape(-1, 4) == [0, 128, 255, 255]).all()
+    assert (depth == 1.0).all()
+    with pytest.raises(RuntimeError):
+        context.end_scene()
+
+
+def test_scene_pass_needs_a_target(context):
+    with pytest.raises(ValueError):
+        context.begin_scene(StageSetup())
+
+
+def test_scene_pass_zeroes_the_id_attachment_whatever_the_clear_colour(context, paint, program):
+    stage = StageSetup()
+    target = stage.frame_buffer = OffscreenTarget(WIDTH, HEIGHT)
+    stage.clear_state.color = Vector4f(0.75, 0.5, 0.25, 1.0)
+    program.uniforms["u_id"].value = 7.5
+    context.begin_scene(stage)
+    paint((1, 1, 1, 1), span=LEFT_HALF)
+    context.end_scene()
+    assert target.get_pixel_id(WIDTH // 4, HEIGHT // 2) == 7.5
+    assert target.get_pixel_id(3 * WIDTH // 4, HEIGHT // 2) == 0.0
+    assert np.frombuffer(target.color_texture.read_pixels(), np.uint8).reshape(HEIGHT, WIDTH, 4)[0, -1].tolist() \
+        == [191, 128, 64, 255]

@@ -1,0 +1,161 @@
+#!/usr/bin/python3
+"""Render a small globe scene headlessly and write it to a PNG.
+
+The Earth as a crowned orb, its one-degree graticule, a ground station's sensor volume and a
+satellite's view pyramid, seen from an orbiting camera through a picking target; the pick ids under a
+few pixels are printed after the picture is written.
+
+    tools/run demo [output.png] [--width W] [--height H]
+"""
+import argparse
+import math
+import os
+import sys
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, os.path.dirname(HERE))
+
+from quallo.quaternion import Quaternion  # noqa: E402
+from quallo.rectanglef import Rectanglef  # noqa: E402
+from quallo.transform import Transform  # noqa: E402
+from quallo.vector3 import Vector3  # noqa: E402
+from quallo.vector4f import Vector4f  # noqa: E402
+from quallo.ds_math import to_matrix4ds  # noqa: E402
+from velk import resource  # noqa: E402
+from velk.host import HeadlessContext, OrbitCamera  # noqa: E402
+from velk.image_file import write_png  # noqa: E402
+
+EARTH_RADIUS = 6378.137
+EARTH_ECCENTRICITY = 0.0818191908426
+GL_TRIANGLES, GL_LINES, GL_LESS, GL_LEQUAL, GL_CW = 0x0004, 0x0001, 0x0201, 0x0203, 0x0900
+
+
+def parse_arguments():
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument("output", nargs="?", default="demo.png")
+    parser.add_argument("--width", type=int, default=1024)
+    parser.add_argument("--height", type=int, default=768)
+    return parser.parse_args()
+
+
+def surface_point(latitude, longitude, height=0.0):
+    """Geodetic latitude/longitude (radians) and height (km) on the Earth ellipsoid, z polar."""
+    e2 = EARTH_ECCENTRICITY ** 2
+    n = EARTH_RADIUS / math.sqrt(1.0 - e2 * math.sin(latitude) ** 2)
+    return Vector3((n + height) * math.cos(latitude) * math.cos(longitude),
+                   (n + height) * math.cos(latitude) * math.sin(longitude),
+                   (n * (1.0 - e2) + height) * math.sin(latitude))
+
+
+def rotation_between(source, target):
+    """The shortest rotation that turns unit vector `source` into unit vector `target`."""
+    axis = source.cross(target)
+    angle = math.acos(max(-1.0, min(1.0, source.dot(target))))
+    if axis.magnitude() < 1e-12:
+        return Quaternion()
+    return Quaternion.from_axis_angle(axis.normalize(), angle)
+
+
+class Drawable:
+    """One mesh drawn with the demo's program: its placement, colour, pick id and raster state."""
+
+    def __init__(self, mesh, transform, color, pick_id, primitive=GL_TRIANGLES):
+        from velk.opengl.glsl.program import Program
+        from velk.opengl.pass_setup import PassSetup
+        from velk.opengl.raster_config.raster_config import RasterConfig
+        self.mesh, self.transform, self.primitive = mesh, transform, primitive
+        self.color, self.pick_id = color, pick_id
+        self.program = Program("demo\\mesh_vs.glsl", "demo\\mesh_fs.glsl", None)
+        config = RasterConfig()
+        config.depth_test.enabled = True
+        config.depth_test.function = GL_LEQUAL
+        self.pass_setup = PassSetup(config, self.program, mesh.vertex_array)
+
+    def draw(self, context, stage_setup):
+        self.program.uniform_blocks["StageSetupBlock"].bind(stage_setup.param_store)
+        world = to_matrix4ds(self.transform.world_matrix)
+        self.program.uniforms["u_world_hi"].value = world.hi
+        self.program.uniforms["u_world_lo"].value = world.lo
+        self.program.uniforms["u_color"].value = self.color
+        self.program.uniforms["u_id"].value = self.pick_id
+        context.draw(self.primitive, len(self.mesh.indexbuffer), self.pass_setup)
+        self.mesh.vertex_array.unbind()
+
+
+def build_scene():
+    from velk.scene.geometry.crowned_orb_mesh import CrownedOrbMesh
+    from velk.scene.geometry.graticule_mesh import GraticuleMesh
+    from velk.scene.geometry.sweep_volume_mesh import SweepVolumeMesh
+    from velk.scene.geometry.view_pyramid_mesh import ViewPyramidMesh
+
+    up = Vector3(0, 1, 0)
+    station = surface_point(math.radians(48.0), math.radians(11.0))
+    station_up = Vector3(station.x, station.y, station.z).normalize()
+    satellite = surface_point(math.radians(20.0), math.radians(35.0), 9000.0)
+
+    # The sensor's y axis points to the local vertical; its field spans 120 by 60 degrees.
+    sensor = Transform(station, rotation_between(up, station_up))
+    # The satellite's camera opens along its +z, which is turned to face the Earth's centre.
+    nadir = Vector3(-satellite.x, -satellite.y, -satellite.z).normalize()
+    camera_mount = Transform(satellite, rotation_between(Vector3(0, 0, 1), nadir))
+
+    return [
+        Drawable(CrownedOrbMesh(EARTH_ECCENTRICITY, EARTH_RADIUS, 5), Transform(),
+                 Vector4f(0.16, 0.36, 0.72, 1.0), 1.0),
+        Drawable(GraticuleMesh(EARTH_ECCENTRICITY, EARTH_RADIUS * 1.0015), Transform(),
+                 Vector4f(0.85, 0.9, 1.0, 1.0), 2.0, primitive=GL_LINES),
+        Drawable(SweepVolumeMesh(-1.05, 1.05, 0.0, 0.5, 100.0, 2500.0, 32, 16, True), sensor,
+                 Vector4f(1.0, 0.62, 0.12, 1.0), 3.5),
+        Drawable(ViewPyramidMesh.create_from_fov_aspect(math.radians(25.0), 1.5, 200.0, 5500.0), camera_mount,
+                 Vector4f(0.3, 1.0, 0.45, 1.0), 4.25),
+    ], station, satellite.add(nadir.multiply(2800.0))
+
+
+def pixel_of(camera, point, width, height):
+    ndc = camera.view_projection.transform_point(point)
+    return int((ndc.x + 1.0) * 0.5 * width), int((1.0 - ndc.y) * 0.5 * height)
+
+
+def main():
+    arguments = parse_arguments()
+    width, height = arguments.width, arguments.height
+    gl = HeadlessContext()
+    print("GL: %s, %s" % (gl.renderer, gl.version))
+    resource.add_search_path(os.path.join(HERE, "demo_shaders"))
+
+    from velk.opengl.buffers.offscreen_target import OffscreenTarget
+    from velk.opengl.context import Context
+    from velk.opengl.stage_setup import StageSetup
+
+    context = Context()
+    stage = StageSetup()
+    camera = OrbitCamera(Rectanglef(0, 0, width, height))
+    camera.distance = 30000.0
+    camera.azimuth = math.radians(25.0)
+    camera.elevation = math.radians(28.0)
+    camera.near_plane = 1.0
+    camera.far_plane = 1.0e6
+    stage.camera = camera
+    stage.frame_buffer = OffscreenTarget(width, height)
+    stage.clear_state.color = Vector4f(0.01, 0.01, 0.03, 1.0)
+    stage.resize(Rectanglef(0, 0, width, height))
+
+    drawables, station, pyramid_middle = build_scene()
+    context.begin_scene(stage)
+    for drawable in drawables:
+        drawable.draw(context, stage)
+    context.end_scene()
+
+    target = stage.frame_buffer
+    write_png(arguments.output, width, height, 4, target.color_texture.read_pixels())
+    print("wrote %s (%d x %d)" % (arguments.output, width, height))
+
+    probes = [("image centre (Earth)", (width // 2, height // 2)), ("top-left corner (space)", (0, 0)),
+              ("ground station's sensor volume", pixel_of(camera, station, width, height)),
+              ("satellite's view pyramid", pixel_of(camera, pyramid_middle, width, height))]
+    for name, (x, y) in probes:
+        print("pick id at (%4d, %4d), %s: %g" % (x, y, name, target.get_pixel_id(x, y)))
+
+
+if __name__ == "__main__":
+    main()

@@ -1,0 +1,10 @@
+cdef class DefaultTarget:
+    cdef int width
+    cdef int height
+    cdef int framebuffer_id
+    cpdef void bind(self)
+    cpdef void unbind(self)
+    cpdef void begin(self)
+    cpdef void end(self)
+    cpdef void resize(self, int width, int height)
+    cpdef void set_framebuffer_id(self, int framebuffer_id)

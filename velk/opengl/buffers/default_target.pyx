@@ -1,0 +1,38 @@
+"""The render target of a framebuffer that exists already, by default the window's (framebuffer 0).
+
+It owns no GL object. `begin` keeps the previous viewport on GL's attribute stack, which needs a
+compatibility-profile context; `end` pops it.
+"""
+from velk.opengl.gl cimport glBindFramebuffer, glPopAttrib, glPushAttrib, glViewport
+from velk.opengl.glconst cimport GL_FRAMEBUFFER, GL_VIEWPORT_BIT
+
+
+cdef class DefaultTarget:
+    """Draws into framebuffer `framebuffer_id` with a viewport of `width` x `height` pixels."""
+
+    def __cinit__(self, int width, int height):
+        self.resize(width, height)
+        self.framebuffer_id = 0
+
+    cpdef void bind(self):
+        glBindFramebuffer(GL_FRAMEBUFFER, self.framebuffer_id)
+
+    cpdef void unbind(self):
+        # A host that draws into a framebuffer of its own wants that one back, not framebuffer 0.
+        glBindFramebuffer(GL_FRAMEBUFFER, self.framebuffer_id)
+
+    cpdef void begin(self):
+        self.bind()
+        glPushAttrib(GL_VIEWPORT_BIT)
+        glViewport(0, 0, self.width, self.height)
+
+    cpdef void end(self):
+        glPopAttrib()
+        self.unbind()
+
+    cpdef void resize(self, int width, int height):
+        self.width = width
+        self.height = height
+
+    cpdef void set_framebuffer_id(self, int framebuffer_id):
+        self.framebuffer_id = framebuffer_id

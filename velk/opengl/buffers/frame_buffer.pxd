@@ -1,0 +1,24 @@
+from libcpp.vector cimport vector
+
+from velk.opengl.buffers.texture cimport Texture2D, TextureParameter2D
+from velk.opengl.gl cimport GLenum, GLint, GLuint
+
+
+cdef class FrameBuffer:
+    cdef readonly GLuint gl_id
+    cdef readonly int width
+    cdef readonly int height
+    cdef readonly Texture2D depth_texture
+    cdef readonly list color_textures
+    cdef readonly list attachment_names
+    cdef vector[GLenum] draw_buffers
+    # What begin() replaced, put back by end().
+    cdef GLint saved_draw_framebuffer
+    cdef GLint saved_read_framebuffer
+    cdef GLint saved_viewport[4]
+    cpdef void setup(self) except *
+    cpdef void add_color_attachment(self, str name, TextureParameter2D parameters, GLenum internal_format,
+                                    GLenum format, GLenum component_type) except *
+    cpdef void begin(self) except *
+    cpdef void end(self) except *
+    cpdef void resize(self, int width, int height) except *

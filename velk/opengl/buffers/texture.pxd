@@ -1,0 +1,37 @@
+from velk.opengl.gl cimport GLenum, GLuint
+
+
+cdef class TextureParameter2D:
+    cdef readonly GLenum min_filter
+    cdef readonly GLenum mag_filter
+    cdef readonly GLenum wrap_s
+    cdef readonly GLenum wrap_t
+    cdef bint uses_mipmaps(self)
+    cdef void apply(self, GLenum target)
+
+
+cdef class Texture:
+    cdef readonly GLuint gl_id
+    cdef readonly GLenum target
+    # Never reused within the process, unlike GL names: what texture units remember as bound.
+    cdef unsigned long long serial
+    cdef readonly int width
+    cdef readonly int height
+    cdef readonly GLenum internal_format
+    cdef readonly GLenum format
+    cdef readonly GLenum component_type
+    cdef readonly TextureParameter2D parameters
+    cdef GLuint bind_for_update(self)
+    cdef void restore_binding(self, GLuint previous)
+    cdef void finish_levels(self)
+    cpdef void generate_mipmaps(self) except *
+
+
+cdef class Texture2D(Texture):
+    cdef void allocate(self, const void* pixels) except *
+    cpdef void resize(self, int width, int height) except *
+
+
+cdef class TextureArray2D(Texture):
+    cdef readonly int layers
+    cpdef void load_layer_from_file(self, int layer, str path) except *

@@ -1,0 +1,339 @@
+"""The draw context: the one place where state objects become GL calls.
+
+It keeps a write-through shadow of the state it gave GL and compares every pass setup against it, so
+a run of draws with the same configuration costs one glBindVertexArray and one draw call each.
+Code that changes GL state behind its back must call reset_state() afterwards.
+"""
+cimport cython
+from libc.string cimport memcpy
+
+from quallo.math_structs cimport float4
+
+from velk.opengl.gl cimport *
+from velk.opengl.glconst cimport *
+from velk.opengl.buffers.vertex_array cimport VertexArray
+from velk.opengl.clear_state cimport ClearState
+from velk.opengl.glsl.program cimport Program
+from velk.opengl.pass_setup cimport PassSetup
+from velk.opengl.raster_config.blending cimport Blending
+from velk.opengl.raster_config.channel_gate cimport ChannelGate
+from velk.opengl.raster_config.clip_rect_rule cimport ClipRectRule
+from velk.opengl.raster_config.depth_range cimport DepthRange
+from velk.opengl.raster_config.depth_test cimport DepthTest
+from velk.opengl.raster_config.face_ref_rule cimport FaceRefRule
+from velk.opengl.raster_config.facet_culling cimport FacetCulling
+from velk.opengl.raster_config.primitive_restart cimport PrimitiveRestart
+from velk.opengl.raster_config.raster_config cimport RasterConfig
+from velk.opengl.raster_config.stencil_test cimport StencilTest
+from velk.opengl.texture_unit cimport TextureUnits
+
+cdef GLenum STENCIL_FACES[2]
+STENCIL_FACES[:] = [GL_FRONT, GL_BACK]
+
+
+cdef inline void set_capability(GLenum capability, bint enabled) nogil:
+    if enabled:
+        glEnable(capability)
+    else:
+        glDisable(capability)
+
+
+cdef void initial_gl_state(RasterState* state) nogil:
+    """GL's state in a new context: what the shadow assumes after reset_state()."""
+    cdef int face
+    state.primitive_restart = 0
+    state.restart_index = 0
+    state.cull_face = 0
+    state.cull_mode = GL_BACK
+    state.front_face = GL_CCW
+    state.program_point_size = 0
+    state.polygon_mode = GL_FILL
+    state.scissor_test = 0
+    state.scissor[0] = state.scissor[1] = state.scissor[2] = state.scissor[3] = 0
+    state.stencil_test = 0
+    for face in range(2):
+        state.stencil[face].function = GL_ALWAYS
+        state.stencil[face].reference = 0
+        state.stencil[face].mask = 0xFFFFFFFF
+        state.stencil[face].stencil_fail = GL_KEEP
+        state.stencil[face].depth_fail = GL_KEEP
+        state.stencil[face].depth_pass = GL_KEEP
+    state.depth_test = 0
+    state.depth_function = GL_LESS
+    state.depth_range[0] = 0.0
+    state.depth_range[1] = 1.0
+    state.blend = 0
+    state.blend_factors[0] = GL_ONE
+    state.blend_factors[1] = GL_ZERO
+    state.blend_factors[2] = GL_ONE
+    state.blend_factors[3] = GL_ZERO
+    state.blend_equations[0] = state.blend_equations[1] = GL_FUNC_ADD
+    state.blend_color[0] = state.blend_color[1] = state.blend_color[2] = state.blend_color[3] = 0.0
+    state.color_mask[0] = state.color_mask[1] = state.color_mask[2] = state.color_mask[3] = 1
+    state.depth_mask = 1
+    state.depth_clamp = 0
+
+
+cdef inline void read_face(FaceStencilState* face, FaceRefRule rule):
+    face.function = <GLenum>rule.stencil_test_function
+    face.reference = rule.reference_value
+    face.mask = <GLuint>rule.mask
+    face.stencil_fail = <GLenum>rule.stencil_fail_operation
+    face.depth_fail = <GLenum>rule.depth_fail_stencil_pass_operation
+    face.depth_pass = <GLenum>rule.depth_pass_stencil_pass_operation
+
+
+cdef inline bint same_face(const FaceStencilState* a, const FaceStencilState* b) nogil:
+    return (a.function == b.function and a.reference == b.reference and a.mask == b.mask
+            and a.stencil_fail == b.stencil_fail and a.depth_fail == b.depth_fail
+            and a.depth_pass == b.depth_pass)
+
+
+cdef void clear_data_attachments() nogil:
+    """Zero every draw buffer after the first: they hold data such as pick ids, where the clear
+    colour would read as an id and 0 means "nothing here"."""
+    cdef GLint buffer_count = 0
+    cdef GLint draw_buffer = GL_NONE
+    cdef GLfloat zero[4]
+    cdef GLint index
+    zero[0] = zero[1] = zero[2] = zero[3] = 0.0
+    glGetIntegerv(GL_MAX_DRAW_BUFFERS, &buffer_count)
+    for index in range(1, buffer_count):
+        glGetIntegerv(GL_DRAW_BUFFER0 + index, &draw_buffer)
+        if draw_buffer != GL_NONE:
+            glClearBufferfv(GL_COLOR, index, zero)
+
+
+@cython.auto_pickle(False)
+cdef class Context:
+    """Applies pass setups and issues draws on the current GL context; frames scene passes."""
+
+    def __cinit__(self, *args, **kwargs):
+        self.texture_units = TextureUnits()
+        self.scene_targets = []
+        self.current_program = None
+        initial_gl_state(&self.state)
+        self.state_known = False
+        self.clear_values.color[0] = self.clear_values.color[1] = 0.0
+        self.clear_values.color[2] = self.clear_values.color[3] = 0.0
+        self.clear_values.depth = 1.0
+        self.clear_values.stencil = 0
+
+    cpdef void draw(self, GLenum primitive, int count, PassSetup pass_setup) except *:
+        """Apply `pass_setup` and draw `count` indices (or vertices, without an index buffer)."""
+        self.draw_subset(primitive, 0, count, pass_setup)
+
+    cpdef void draw_subset(self, GLenum primitive, int first, int count, PassSetup pass_setup) except *:
+        """Apply `pass_setup` and draw `count` indices from index position `first` (or vertices)."""
+        if pass_setup is None:
+            raise TypeError("a PassSetup is required, not None")
+        if count < 0 or first < 0:
+            raise ValueError("first and count must not be negative (got %d, %d)" % (first, count))
+        self.apply_pass_setup(pass_setup)
+        if count == 0:
+            return
+        if pass_setup.vertex_array.has_index_buffer:
+            glDrawElements(primitive, count, GL_UNSIGNED_INT, <const void*>(<size_t>first * sizeof(GLuint)))
+        else:
+            glDrawArrays(primitive, first, count)
+
+    cpdef void begin_scene(self, stage_setup) except *:
+        """Begin a pass on `stage_setup.frame_buffer` and clear it with `stage_setup.clear_state`.
+
+        The first colour attachment takes the clear colour; further ones (pick ids) are zeroed.
+        """
+        target = stage_setup.frame_buffer
+        cdef ClearState clear_state = stage_setup.clear_state
+        if target is None:
+            raise ValueError("the stage setup has no frame_buffer to draw into")
+        target.begin()
+        self.scene_targets.append(target)
+        self.clear(clear_state)
+
+    cpdef void end_scene(self) except *:
+        """End the pass that the last begin_scene() opened."""
+        if not self.scene_targets:
+            raise RuntimeError("end_scene() without a matching begin_scene()")
+        self.scene_targets.pop().end()
+
+    cpdef void reset_state(self):
+        """Forget what GL holds: the next draw sets every state again. Call it after GL code of
+        your own has changed state that the context manages."""
+        initial_gl_state(&self.state)
+        self.state_known = False
+        self.current_program = None
+        self.texture_units.invalidate()
+
+    cpdef void clear(self, ClearState clear_state) except *:
+        """Clear the bound framebuffer as `clear_state` says: all channels, the whole target."""
+        cdef RasterState wanted = self.state
+        cdef ClearValues* values = &self.clear_values
+        cdef GLbitfield buffers
+        cdef float4 color
+        if clear_state is None:
+            raise TypeError("a ClearState is required, not None")
+        buffers = clear_state._buffers
+        # Masks and the clip rectangle of the last draw also bound what glClear touches.
+        wanted.scissor_test = 0
+        if buffers & GL_COLOR_BUFFER_BIT:
+            wanted.color_mask[0] = wanted.color_mask[1] = wanted.color_mask[2] = wanted.color_mask[3] = 1
+            color = clear_state._color.data
+            if (not self.state_known or values.color[0] != color.x or values.color[1] != color.y
+                    or values.color[2] != color.z or values.color[3] != color.w):
+                glClearColor(color.x, color.y, color.z, color.w)
+                values.color[0], values.color[1], values.color[2], values.color[3] = color.x, color.y, color.z, color.w
+        if buffers & GL_DEPTH_BUFFER_BIT:
+            wanted.depth_mask = 1
+            if not self.state_known or values.depth != clear_state._depth:
+                glClearDepth(clear_state._depth)
+                values.depth = clear_state._depth
+        if buffers & GL_STENCIL_BUFFER_BIT:
+            if not self.state_known or values.stencil != clear_state._stencil:
+                glClearStencil(clear_state._stencil)
+                values.stencil = clear_state._stencil
+        self.apply_state(&wanted)
+        if buffers:
+            glClear(buffers)
+        if buffers & GL_COLOR_BUFFER_BIT:
+            clear_data_attachments()
+
+    cdef void apply_pass_setup(self, PassSetup pass_setup) except *:
+        cdef Program program = pass_setup.program
+        cdef VertexArray vertex_array = pass_setup.vertex_array
+        if program is None:
+            raise ValueError("the pass setup has no program")
+        if vertex_array is None:
+            raise ValueError("the pass setup has no vertex array")
+        if pass_setup.raster_config is not None:
+            self.apply_raster_config(pass_setup.raster_config)
+        if program is self.current_program:
+            program.apply_pending()
+        else:
+            program.use()
+            self.current_program = program
+        # Drawables unbind their vertex array after every draw, so it is bound every time.
+        vertex_array.bind()
+
+    cdef void apply_raster_config(self, RasterConfig config):
+        # Start from what GL holds: a part that is None leaves its state as it is.
+        cdef RasterState wanted = self.state
+        cdef PrimitiveRestart restart = config.primitive_restart
+        cdef FacetCulling culling = config.facet_culling
+        cdef ClipRectRule clip = config.clip_rect_rule
+        cdef StencilTest stencil = config.stencil_test
+        cdef DepthTest depth_test = config.depth_test
+        cdef DepthRange depth_range = config.depth_range
+        cdef Blending blending = config.blending
+        cdef ChannelGate gate = config.channel_gate
+        if restart is not None:
+            wanted.primitive_restart = restart.enabled
+            wanted.restart_index = restart.index
+        if culling is not None:
+            wanted.cull_face = culling.enabled
+            wanted.cull_mode = culling.face
+            wanted.front_face = culling.winding_order
+        wanted.program_point_size = config.program_point_size != 0
+        wanted.polygon_mode = config.rasterization_mode
+        if clip is not None:
+            wanted.scissor_test = clip.enabled
+            if clip.rectangle is not None:
+                wanted.scissor[0] = clip.rectangle.x
+                wanted.scissor[1] = clip.rectangle.y
+                wanted.scissor[2] = clip.rectangle.width
+                wanted.scissor[3] = clip.rectangle.height
+        if stencil is not None:
+            wanted.stencil_test = stencil.enabled
+            if stencil.front_face is not None:
+                read_face(&wanted.stencil[0], stencil.front_face)
+            if stencil.back_face is not None:
+                read_face(&wanted.stencil[1], stencil.back_face)
+        if depth_test is not None:
+            wanted.depth_test = depth_test.enabled
+            wanted.depth_function = depth_test.function
+        if depth_range is not None:
+            wanted.depth_range[0] = depth_range.near
+            wanted.depth_range[1] = depth_range.far
+        if blending is not None:
+            wanted.blend = blending.enabled
+            wanted.blend_factors[0] = <GLenum>blending.source_rgb_factor
+            wanted.blend_factors[1] = <GLenum>blending.destination_rgb_factor
+            wanted.blend_factors[2] = <GLenum>blending.source_alpha_factor
+            wanted.blend_factors[3] = <GLenum>blending.destination_alpha_factor
+            wanted.blend_equations[0] = <GLenum>blending.rgb_equation
+            wanted.blend_equations[1] = <GLenum>blending.alpha_equation
+            if blending.color is not None:
+                wanted.blend_color[0] = blending.color.data.x
+                wanted.blend_color[1] = blending.color.data.y
+                wanted.blend_color[2] = blending.color.data.z
+                wanted.blend_color[3] = blending.color.data.w
+        if gate is not None:
+            wanted.color_mask[0] = gate.red
+            wanted.color_mask[1] = gate.green
+            wanted.color_mask[2] = gate.blue
+            wanted.color_mask[3] = gate.alpha
+        wanted.depth_mask = config.depth_mask
+        wanted.depth_clamp = config.depth_clamp_enabled
+        self.apply_state(&wanted)
+
+    cdef void apply_state(self, const RasterState* wanted):
+        """Make GL hold `wanted`, calling GL only for what differs from the shadow."""
+        cdef RasterState* held = &self.state
+        cdef bint force = not self.state_known
+        cdef int face
+        if force or held.primitive_restart != wanted.primitive_restart:
+            set_capability(GL_PRIMITIVE_RESTART, wanted.primitive_restart)
+        if force or held.restart_index != wanted.restart_index:
+            glPrimitiveRestartIndex(wanted.restart_index)
+        if force or held.cull_face != wanted.cull_face:
+            set_capability(GL_CULL_FACE, wanted.cull_face)
+        if force or held.cull_mode != wanted.cull_mode:
+            glCullFace(wanted.cull_mode)
+        if force or held.front_face != wanted.front_face:
+            glFrontFace(wanted.front_face)
+        if force or held.program_point_size != wanted.program_point_size:
+            set_capability(GL_PROGRAM_POINT_SIZE, wanted.program_point_size)
+        if force or held.polygon_mode != wanted.polygon_mode:
+            glPolygonMode(GL_FRONT_AND_BACK, wanted.polygon_mode)
+        if force or held.scissor_test != wanted.scissor_test:
+            set_capability(GL_SCISSOR_TEST, wanted.scissor_test)
+        if (force or held.scissor[0] != wanted.scissor[0] or held.scissor[1] != wanted.scissor[1]
+                or held.scissor[2] != wanted.scissor[2] or held.scissor[3] != wanted.scissor[3]):
+            glScissor(wanted.scissor[0], wanted.scissor[1], wanted.scissor[2], wanted.scissor[3])
+        if force or held.stencil_test != wanted.stencil_test:
+            set_capability(GL_STENCIL_TEST, wanted.stencil_test)
+        for face in range(2):
+            if force or not same_face(&held.stencil[face], &wanted.stencil[face]):
+                glStencilFuncSeparate(STENCIL_FACES[face], wanted.stencil[face].function,
+                                      wanted.stencil[face].reference, wanted.stencil[face].mask)
+                glStencilOpSeparate(STENCIL_FACES[face], wanted.stencil[face].stencil_fail,
+                                    wanted.stencil[face].depth_fail, wanted.stencil[face].depth_pass)
+        if force or held.depth_test != wanted.depth_test:
+            set_capability(GL_DEPTH_TEST, wanted.depth_test)
+        if force or held.depth_function != wanted.depth_function:
+            glDepthFunc(wanted.depth_function)
+        if force or held.depth_range[0] != wanted.depth_range[0] or held.depth_range[1] != wanted.depth_range[1]:
+            glDepthRange(wanted.depth_range[0], wanted.depth_range[1])
+        if force or held.blend != wanted.blend:
+            set_capability(GL_BLEND, wanted.blend)
+        if (force or held.blend_factors[0] != wanted.blend_factors[0]
+                or held.blend_factors[1] != wanted.blend_factors[1]
+                or held.blend_factors[2] != wanted.blend_factors[2]
+                or held.blend_factors[3] != wanted.blend_factors[3]):
+            glBlendFuncSeparate(wanted.blend_factors[0], wanted.blend_factors[1],
+                                wanted.blend_factors[2], wanted.blend_factors[3])
+        if (force or held.blend_equations[0] != wanted.blend_equations[0]
+                or held.blend_equations[1] != wanted.blend_equations[1]):
+            glBlendEquationSeparate(wanted.blend_equations[0], wanted.blend_equations[1])
+        if (force or held.blend_color[0] != wanted.blend_color[0] or held.blend_color[1] != wanted.blend_color[1]
+                or held.blend_color[2] != wanted.blend_color[2] or held.blend_color[3] != wanted.blend_color[3]):
+            glBlendColor(wanted.blend_color[0], wanted.blend_color[1], wanted.blend_color[2],
+                         wanted.blend_color[3])
+        if (force or held.color_mask[0] != wanted.color_mask[0] or held.color_mask[1] != wanted.color_mask[1]
+                or held.color_mask[2] != wanted.color_mask[2] or held.color_mask[3] != wanted.color_mask[3]):
+            glColorMask(wanted.color_mask[0], wanted.color_mask[1], wanted.color_mask[2], wanted.color_mask[3])
+        if force or held.depth_mask != wanted.depth_mask:
+            glDepthMask(wanted.depth_mask)
+        if force or held.depth_clamp != wanted.depth_clamp:
+            set_capability(GL_DEPTH_CLAMP, wanted.depth_clamp)
+        memcpy(held, wanted, sizeof(RasterState))
+        self.state_known = True

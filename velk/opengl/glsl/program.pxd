@@ -1,0 +1,61 @@
+from velk.opengl.gl cimport GLuint, GLint, GLenum, GLfloat
+from velk.opengl.buffers.param_store cimport ParamStore
+
+cdef union UniformData:
+    GLfloat f[16]
+    GLint i[16]
+    GLuint u[16]
+
+# One uniform of a program's default block. Assigning `value` converts it into `pending` at once and
+# makes no GL call; the program uploads it on its next use() only if it differs from `uploaded`,
+# what the program holds now.
+cdef class Uniform:
+    cdef readonly str name
+    cdef readonly GLint location
+    cdef readonly GLenum gl_type
+    cdef readonly GLint size
+    cdef int kind
+    cdef int components
+    cdef bint dirty
+    cdef UniformData pending
+    cdef UniformData uploaded
+    # The owning program must be current.
+    cdef void upload(self)
+
+# One uniform block of a program. Each block owns a binding point of its own for its whole life
+# (no other block of any program uses it while it lives), set with glUniformBlockBinding at link.
+# bind(param_store) only attaches the store; the program binds its buffer to `binding` on its next
+# use() when the attachment changed.
+cdef class UniformBlock:
+    cdef readonly str name
+    cdef readonly GLuint index
+    cdef readonly GLuint binding
+    cdef readonly GLint data_size
+    # Where the last active member ends: a store this large feeds every member the shader reads,
+    # even when the driver rounds data_size up to the block's alignment.
+    cdef readonly GLint used_size
+    cdef readonly ParamStore param_store
+    cdef bint dirty
+    cpdef void bind(self, ParamStore param_store) except *
+    # glBindBufferBase of the attached store's buffer to `binding`.
+    cdef void bind_buffer(self)
+
+# A linked shader program built from shader files. A draw context applies it with use() when
+# another program was current, or with apply_pending() when it already is: both upload the uniform
+# values and block attachments that changed since the last upload, and nothing else.
+cdef class Program:
+    cdef readonly GLuint gl_id
+    cdef readonly str vertex_path
+    cdef readonly str fragment_path
+    cdef readonly str geometry_path
+    cdef dict _uniforms
+    cdef dict _uniform_blocks
+    cdef list _inputs
+    cdef object _uniforms_view
+    cdef object _uniform_blocks_view
+    cdef list _uniform_list
+    cdef list _block_list
+    # glUseProgram(gl_id), then apply_pending().
+    cpdef void use(self) except *
+    # Uploads what changed; the program must be current.
+    cdef void apply_pending(self) except *

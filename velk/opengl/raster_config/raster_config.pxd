@@ -1,0 +1,26 @@
+from velk.opengl.gl cimport GLenum
+from velk.opengl.raster_config.primitive_restart cimport PrimitiveRestart
+from velk.opengl.raster_config.facet_culling cimport FacetCulling
+from velk.opengl.raster_config.clip_rect_rule cimport ClipRectRule
+from velk.opengl.raster_config.stencil_test cimport StencilTest
+from velk.opengl.raster_config.depth_test cimport DepthTest
+from velk.opengl.raster_config.depth_range cimport DepthRange
+from velk.opengl.raster_config.blending cimport Blending
+from velk.opengl.raster_config.channel_gate cimport ChannelGate
+
+# The fixed-function state of one draw call. Passive: a draw context reads the fields and makes the
+# GL calls. Any part may be None (only after a caller assigned None); `program_point_size` is a
+# GLenum whose meaning is the context's (0 by default), `rasterization_mode` goes to glPolygonMode.
+cdef class RasterConfig:
+    cdef PrimitiveRestart primitive_restart
+    cdef FacetCulling facet_culling
+    cdef public GLenum program_point_size
+    cdef public GLenum rasterization_mode
+    cdef ClipRectRule clip_rect_rule
+    cdef StencilTest stencil_test
+    cdef DepthTest depth_test
+    cdef DepthRange depth_range
+    cdef Blending blending
+    cdef ChannelGate channel_gate
+    cdef public bint depth_mask
+    cdef public bint depth_clamp_enabled

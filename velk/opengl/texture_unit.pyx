@@ -1,0 +1,100 @@
+"""Sampler objects, and the texture units of a context with a record of what each one holds.
+
+`TextureUnits` binds only what differs from its record. The record keeps per-object serials, which
+are never reused, rather than GL names, which are: a deleted texture or sampler can never match it
+again, so an object that inherits a recycled name is always bound. (GL itself unbinds a deleted
+object; the record's stale serial then only costs one bind.)
+"""
+from velk.opengl.buffers.texture cimport Texture
+from velk.opengl.gl cimport *
+from velk.opengl.glconst cimport *
+
+cdef unsigned long long NOTHING = 0
+# What the record says before the first bind: the host may have left anything there.
+cdef unsigned long long UNKNOWN = <unsigned long long>-1
+cdef unsigned long long _next_serial = 0
+
+
+cdef float supported_anisotropy(float requested) except -1:
+    if requested < 1.0:
+        raise ValueError("max_anisotropy must be at least 1.0, not %r" % requested)
+    if not (GLEW_EXT_texture_filter_anisotropic or GLEW_ARB_texture_filter_anisotropic):
+        return 1.0
+    cdef GLfloat largest = 1.0
+    glGetFloatv(GL_MAX_TEXTURE_MAX_ANISOTROPY, &largest)
+    return min(requested, largest)
+
+
+cdef class TextureSampler:
+    """A GL sampler object: filtering and wrapping that override a bound texture's own."""
+
+    def __cinit__(self, GLenum min_filter, GLenum mag_filter, GLenum wrap_s, GLenum wrap_t,
+                  float max_anisotropy=1.0):
+        global _next_serial
+        self.max_anisotropy = supported_anisotropy(max_anisotropy)
+        self.min_filter = min_filter
+        self.mag_filter = mag_filter
+        self.wrap_s = wrap_s
+        self.wrap_t = wrap_t
+        glGenSamplers(1, &self.gl_id)
+        _next_serial += 1
+        self.serial = _next_serial
+        glSamplerParameteri(self.gl_id, GL_TEXTURE_MIN_FILTER, min_filter)
+        glSamplerParameteri(self.gl_id, GL_TEXTURE_MAG_FILTER, mag_filter)
+        glSamplerParameteri(self.gl_id, GL_TEXTURE_WRAP_S, wrap_s)
+        glSamplerParameteri(self.gl_id, GL_TEXTURE_WRAP_T, wrap_t)
+        if self.max_anisotropy > 1.0:
+            glSamplerParameterf(self.gl_id, GL_TEXTURE_MAX_ANISOTROPY, self.max_anisotropy)
+
+    def __dealloc__(self):
+        if self.gl_id != 0:
+            glDeleteSamplers(1, &self.gl_id)
+
+
+cdef class TextureUnits:
+    """The texture image units of the current context."""
+
+    def __cinit__(self):
+        cdef GLint count = 0
+        glGetIntegerv(GL_MAX_COMBINED_TEXTURE_IMAGE_UNITS, &count)
+        self.unit_count = count
+        self.bound_textures.resize(2 * count)
+        self.bound_samplers.resize(count)
+        self.invalidate()
+
+    cdef void activate(self, GLuint unit):
+        if self.active_unit != <GLint>unit:
+            glActiveTexture(GL_TEXTURE0 + unit)
+            self.active_unit = unit
+
+    cpdef void set_texture(self, GLuint unit, Texture texture) except *:
+        """Bind `texture` to `unit` unless it is bound there already."""
+        if texture is None:
+            raise TypeError("set_texture needs a texture, not None")
+        if unit >= <GLuint>self.unit_count:
+            raise IndexError("texture unit %d of %d" % (unit, self.unit_count))
+        cdef size_t slot = 2 * unit + (1 if texture.target == GL_TEXTURE_2D_ARRAY else 0)
+        if self.bound_textures[slot] == texture.serial:
+            return
+        self.activate(unit)
+        glBindTexture(texture.target, texture.gl_id)
+        self.bound_textures[slot] = texture.serial
+
+    cpdef void set_texture_sampler(self, GLuint unit, TextureSampler sampler) except *:
+        """Attach `sampler` to `unit`, or detach any with None, unless that is the case already."""
+        if unit >= <GLuint>self.unit_count:
+            raise IndexError("texture unit %d of %d" % (unit, self.unit_count))
+        cdef unsigned long long serial = NOTHING if sampler is None else sampler.serial
+        if self.bound_samplers[unit] == serial:
+            return
+        glBindSampler(unit, 0 if sampler is None else sampler.gl_id)
+        self.bound_samplers[unit] = serial
+
+    cpdef void invalidate(self):
+        """Forget the record, after code outside the context has bound textures or samplers."""
+        self.active_unit = -1
+        cdef size_t i
+        for i in range(self.bound_textures.size()):
+            self.bound_textures[i] = UNKNOWN
+        for i in range(self.bound_samplers.size()):
+            self.bound_samplers[i] = UNKNOWN
