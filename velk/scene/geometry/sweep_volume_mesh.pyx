@@ -46,7 +46,6 @@ cdef class ConeMeshStore(PositionMeshStore):
 
 
 @cython.auto_pickle(False)
-@cython.embedsignature(False)
 cdef class SweepVolumeMesh:
     """ Geometry for a cone defined by azimuth, elevation, and range limits.
         Cone can be capped or rounded.
@@ -82,7 +81,6 @@ cdef class SweepVolumeMesh:
         self.vertex_description = upload_and_describe_positions(self.mesh_store, self.indexbuffer)
         self.vertex_array = VertexArray(self.vertex_description, self.indexbuffer)
 
-    @cython.embedsignature(True)
     cpdef void build_x_faces(self):
         """Rounded elevation strips: one quad per azimuth step at el_min, and at el_max below the zenith."""
         cdef double step = (self.az_max - self.az_min) / self.az_precision
@@ -101,7 +99,6 @@ cdef class SweepVolumeMesh:
                                   rounded_point(a1, self.el_max, self.near_range),
                                   rounded_point(a1, self.el_max, self.far_range))
 
-    @cython.embedsignature(True)
     cpdef void build_y_faces(self):
         """Rounded azimuth walls: one quad per elevation step at az_min, then at az_max."""
         cdef double step = (self.el_max - self.el_min) / self.el_precision
@@ -119,7 +116,6 @@ cdef class SweepVolumeMesh:
                               rounded_point(self.az_max, e1, self.near_range),
                               rounded_point(self.az_max, e1, self.far_range))
 
-    @cython.embedsignature(True)
     cpdef void build_z_faces(self):
         """Rounded range caps: per azimuth and elevation step a near quad (away from the origin) and a far one."""
         cdef double az_step = (self.az_max - self.az_min) / self.az_precision
@@ -143,7 +139,6 @@ cdef class SweepVolumeMesh:
                                   rounded_point(a1, e0, self.far_range),
                                   rounded_point(a1, e1, self.far_range))
 
-    @cython.embedsignature(True)
     cpdef void build_x_flat_faces(self):
         """Flat elevation strips: one quad per azimuth step at el_min, and at el_max below the zenith."""
         cdef double step = (self.az_max - self.az_min) / self.az_precision
@@ -163,7 +158,6 @@ cdef class SweepVolumeMesh:
                                   flat_point(a1, self.el_max, self.near_range, top_sine),
                                   flat_point(a1, self.el_max, self.far_range, top_sine))
 
-    @cython.embedsignature(True)
     cpdef void build_y_flat_faces(self):
         """Flat azimuth walls: one quad at az_min, one at az_max."""
         cdef double top_sine = sin(self.el_max)
@@ -176,7 +170,6 @@ cdef class SweepVolumeMesh:
                           flat_point(self.az_max, self.el_max, self.near_range, top_sine),
                           flat_point(self.az_max, self.el_max, self.far_range, top_sine))
 
-    @cython.embedsignature(True)
     cpdef void build_z_flat_faces(self):
         """Flat range caps: per azimuth step a ring-sector quad, or an apex triangle at the zenith."""
         cdef double step = (self.az_max - self.az_min) / self.az_precision
@@ -192,14 +185,12 @@ cdef class SweepVolumeMesh:
                 add_flat_cap_facet(self, a0, a1, self.near_range, top_sine, fan)
             add_flat_cap_facet(self, a0, a1, self.far_range, top_sine, fan)
 
-    @cython.embedsignature(True)
     cpdef void add_vertices(self, Vector3 v0, Vector3 v1, Vector3 v2, Vector3 v3):
         """Append the quad (v0, v1, v2), (v1, v3, v2) as four new records; upload nothing."""
         emit_quad(self.mesh_store, self.indexbuffer, self.vertex_count, v0, v1, v2, v3)
         self.vertex_count += 4
         self.index_count += 6
 
-    @cython.embedsignature(True)
     cpdef void add_single(self, Vector3 v0, Vector3 v1, Vector3 v2):
         """Append the triangle (v0, v1, v2) as three new records; upload nothing."""
         emit_triangle(self.mesh_store, self.indexbuffer, self.vertex_count, v0, v1, v2)
