@@ -14,19 +14,33 @@ ROOT = os.path.dirname(os.path.abspath(__file__))
 COMPILER_DIRECTIVES = {"language_level": "3str", "embedsignature": True}
 
 
+# GCC 12.2's SLP vectorizer miscompiles the double-single split: in `lo = (float)(v - (double)(float)v)`
+# done for x, y and z in a row it folds the y and z differences to zero.
+COMPILE_ARGS = ["-std=c++17", "-O2", "-g0", "-fno-tree-slp-vectorize", "-Wno-unused-function",
+                "-Wno-deprecated-declarations"]
+
+
 def extensions():
     sources = sorted(glob("velk/**/*.pyx", recursive=True) + glob("quallo/**/*.pyx", recursive=True))
     modules = []
     for source in sources:
         name = os.path.splitext(source)[0].replace(os.sep, ".")
         # A module may ask for more libraries with a "# distutils: libraries = ..." header line.
-        modules.append(Extension(
-            name, [source],
-            language="c++",
-            extra_compile_args=["-std=c++17", "-O2", "-g0", "-Wno-unused-function", "-Wno-deprecated-declarations"],
-            libraries=["GLEW", "GL"],
-        ))
+        modules.append(Extension(name, [source], language="c++", extra_compile_args=COMPILE_ARGS,
+                                 libraries=["GLEW", "GL"]))
     return modules
+
+
+def bench_extensions():
+    """The benchmarks' own modules (bench/*.pyx), each linked with the plain C++ floor in bench/floor/.
+
+    They are built only in place, for `tools/run bench`; an installed package does not carry them.
+    """
+    floor_sources = sorted(glob("bench/floor/*.cpp"))
+    return [Extension(os.path.splitext(source)[0].replace(os.sep, "."), [source] + floor_sources,
+                      language="c++", extra_compile_args=COMPILE_ARGS, include_dirs=["bench/floor"],
+                      libraries=["GLEW", "GL"])
+            for source in sorted(glob("bench/*.pyx"))]
 
 
 def jobs():
@@ -38,7 +52,7 @@ def jobs():
 
 setup(
     ext_modules=cythonize(
-        extensions(),
+        extensions() + (bench_extensions() if "--inplace" in sys.argv else []),
         compiler_directives=COMPILER_DIRECTIVES,
         nthreads=jobs() if "build_ext" in sys.argv else 0,
         include_path=[ROOT],

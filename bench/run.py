@@ -1,0 +1,34 @@
+"""Run every benchmark module (bench/bench_*.py) and print one table.
+
+Each module has `run(repeats)`, yielding (case, seconds, floor seconds or None): the best of `repeats`
+timings of the case and of its plain C++ floor, which `tools/run bench` builds with the package.
+Usage: bench/run.py [repeats]
+"""
+import glob
+import importlib
+import os
+import sys
+
+ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+sys.path.insert(0, ROOT)
+os.environ.setdefault("PYOPENGL_PLATFORM", "egl")
+
+
+def main():
+    from velk.host import HeadlessContext
+    context = HeadlessContext()
+    repeats = int(sys.argv[1]) if len(sys.argv) > 1 else 20
+    print("%-58s %10s %10s %7s" % ("case", "ms", "floor ms", "ratio"))
+    for path in sorted(glob.glob(os.path.join(ROOT, "bench", "bench_*.py"))):
+        module = importlib.import_module("bench." + os.path.splitext(os.path.basename(path))[0])
+        for case, seconds, floor_seconds in module.run(repeats):
+            if floor_seconds is None:
+                print("%-58s %10.3f %10s %7s" % (case, seconds * 1e3, "-", "-"))
+            else:
+                print("%-58s %10.3f %10.3f %7.2f" % (case, seconds * 1e3, floor_seconds * 1e3,
+                                                      seconds / floor_seconds))
+    context.release()
+
+
+if __name__ == "__main__":
+    main()

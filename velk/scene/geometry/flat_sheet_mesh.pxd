@@ -1,0 +1,20 @@
+from quallo.vector3 cimport Vector3
+from velk.opengl.buffers.index_buffer cimport IntIndexBuffer
+from velk.opengl.buffers.vertex_array cimport VertexArray, VertexDescription
+from velk.scene.geometry.mesh_frame cimport PositionMeshStore, PositionVertex
+
+ctypedef PositionVertex PlaneVertex
+
+cdef class PlaneMeshStore(PositionMeshStore):
+    pass
+
+# The unit sheet: corners at x, y = +-1 in the plane z = 0, two triangles counter-clockwise from +z.
+cdef class FlatSheetMesh:
+    cdef VertexArray vertex_array
+    cdef VertexDescription vertex_description
+    cdef readonly PlaneMeshStore mesh_store
+    cdef readonly IntIndexBuffer indexbuffer
+    cdef int vertex_count
+    cdef int index_count
+    cpdef void add_vertices(self, Vector3 v0, Vector3 v1, Vector3 v2, Vector3 v3)
+    cpdef void add_single(self, Vector3 v0, Vector3 v1, Vector3 v2)
