@@ -27,7 +27,7 @@ from velk.image_file import write_png  # noqa: E402
 
 EARTH_RADIUS = 6378.137
 EARTH_ECCENTRICITY = 0.0818191908426
-GL_TRIANGLES, GL_LINES, GL_LESS, GL_LEQUAL, GL_CW = 0x0004, 0x0001, 0x0201, 0x0203, 0x0900
+GL_TRIANGLES, GL_LINES, GL_LEQUAL, GL_FLOAT = 0x0004, 0x0001, 0x0203, 0x1406
 
 
 def parse_arguments():
@@ -56,6 +56,15 @@ def rotation_between(source, target):
     return Quaternion.from_axis_angle(axis.normalize(), angle)
 
 
+def position_array(mesh):
+    """A vertex array over the high and low position parts that lead every mesh record."""
+    from velk.opengl.buffers.vertex_array import VertexArray, VertexAttribute, VertexDescription
+    description = VertexDescription()
+    description.add_attribute(VertexAttribute(mesh.mesh_store, 0, 3, GL_FLOAT, False, 0))
+    description.add_attribute(VertexAttribute(mesh.mesh_store, 1, 3, GL_FLOAT, False, 12))
+    return VertexArray(description, mesh.indexbuffer)
+
+
 class Drawable:
     """One mesh drawn with the demo's program: its placement, colour, pick id and raster state."""
 
@@ -69,7 +78,8 @@ class Drawable:
         config = RasterConfig()
         config.depth_test.enabled = True
         config.depth_test.function = GL_LEQUAL
-        self.pass_setup = PassSetup(config, self.program, mesh.vertex_array)
+        self.vertex_array = position_array(mesh)
+        self.pass_setup = PassSetup(config, self.program, self.vertex_array)
 
     def draw(self, context, stage_setup):
         self.program.uniform_blocks["StageSetupBlock"].bind(stage_setup.param_store)
@@ -79,7 +89,7 @@ class Drawable:
         self.program.uniforms["u_color"].value = self.color
         self.program.uniforms["u_id"].value = self.pick_id
         context.draw(self.primitive, len(self.mesh.indexbuffer), self.pass_setup)
-        self.mesh.vertex_array.unbind()
+        self.vertex_array.unbind()
 
 
 def build_scene():
@@ -121,7 +131,7 @@ def main():
     width, height = arguments.width, arguments.height
     gl = HeadlessContext()
     print("GL: %s, %s" % (gl.renderer, gl.version))
-    resource.add_search_path(os.path.join(HERE, "demo_shaders"))
+    resource.add_search_path(os.path.join(HERE, "demo_data"))
 
     from velk.opengl.buffers.offscreen_target import OffscreenTarget
     from velk.opengl.context import Context
