@@ -318,3 +318,17 @@ def test_scene_pass_clears_its_target_whatever_the_last_draw_masked(context, pai
 def test_scene_pass_needs_a_target(context):
     with pytest.raises(ValueError):
         context.begin_scene(StageSetup())
+
+
+def test_scene_pass_zeroes_the_id_attachment_whatever_the_clear_colour(context, paint, program):
+    stage = StageSetup()
+    target = stage.frame_buffer = OffscreenTarget(WIDTH, HEIGHT)
+    stage.clear_state.color = Vector4f(0.75, 0.5, 0.25, 1.0)
+    program.uniforms["u_id"].value = 7.5
+    context.begin_scene(stage)
+    paint((1, 1, 1, 1), span=LEFT_HALF)
+    context.end_scene()
+    assert target.get_pixel_id(WIDTH // 4, HEIGHT // 2) == 7.5
+    assert target.get_pixel_id(3 * WIDTH // 4, HEIGHT // 2) == 0.0
+    assert np.frombuffer(target.color_texture.read_pixels(), np.uint8).reshape(HEIGHT, WIDTH, 4)[0, -1].tolist() \
+        == [191, 128, 64, 255]

@@ -89,6 +89,21 @@ cdef inline bint same_face(const FaceStencilState* a, const FaceStencilState* b)
             and a.depth_pass == b.depth_pass)
 
 
+cdef void clear_data_attachments() nogil:
+    """Zero every draw buffer after the first: they hold data such as pick ids, where the clear
+    colour would read as an id and 0 means "nothing here"."""
+    cdef GLint buffer_count = 0
+    cdef GLint draw_buffer = GL_NONE
+    cdef GLfloat zero[4]
+    cdef GLint index
+    zero[0] = zero[1] = zero[2] = zero[3] = 0.0
+    glGetIntegerv(GL_MAX_DRAW_BUFFERS, &buffer_count)
+    for index in range(1, buffer_count):
+        glGetIntegerv(GL_DRAW_BUFFER0 + index, &draw_buffer)
+        if draw_buffer != GL_NONE:
+            glClearBufferfv(GL_COLOR, index, zero)
+
+
 @cython.auto_pickle(False)
 cdef class Context:
     """Applies pass setups and issues draws on the current GL context; frames scene passes."""
@@ -123,7 +138,10 @@ cdef class Context:
             glDrawArrays(primitive, first, count)
 
     cpdef void begin_scene(self, stage_setup) except *:
-        """Begin a pass on `stage_setup.frame_buffer` and clear it with `stage_setup.clear_state`."""
+        """Begin a pass on `stage_setup.frame_buffer` and clear it with `stage_setup.clear_state`.
+
+        The first colour attachment takes the clear colour; further ones (pick ids) are zeroed.
+        """
         target = stage_setup.frame_buffer
         cdef ClearState clear_state = stage_setup.clear_state
         if target is None:
@@ -176,6 +194,8 @@ cdef class Context:
         self.apply_state(&wanted)
         if buffers:
             glClear(buffers)
+        if buffers & GL_COLOR_BUFFER_BIT:
+            clear_data_attachments()
 
     cdef void apply_pass_setup(self, PassSetup pass_setup) except *:
         cdef Program program = pass_setup.program
