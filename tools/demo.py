@@ -113,12 +113,18 @@ def build_scene():
         Drawable(CrownedOrbMesh(EARTH_ECCENTRICITY, EARTH_RADIUS, 5), Transform(),
                  Vector4f(0.16, 0.36, 0.72, 1.0), 1.0),
         Drawable(GraticuleMesh(EARTH_ECCENTRICITY, EARTH_RADIUS * 1.0015), Transform(),
-                 Vector4f(0.85, 0.9, 1.0, 1.0), 2.0, primitive=GL_LINES),
-        Drawable(SweepVolumeMesh(-1.05, 1.05, 0.0, 0.5, 100.0, 2500.0, 32, 16, True), sensor,
+                 Vector4f(0.3, 0.45, 0.7, 1.0), 2.0, primitive=GL_LINES),
+        Drawable(SweepVolumeMesh(-1.05, 1.05, 0.25, 1.1, 100.0, 2500.0, 32, 16, True), sensor,
                  Vector4f(1.0, 0.62, 0.12, 1.0), 3.5),
         Drawable(ViewPyramidMesh.create_from_fov_aspect(math.radians(25.0), 1.5, 200.0, 5500.0), camera_mount,
                  Vector4f(0.3, 1.0, 0.45, 1.0), 4.25),
-    ], station, satellite.add(nadir.multiply(2800.0))
+    ], sensor.world_matrix.transform_point(sweep_point(0.0, 0.7, 1300.0)), satellite.add(nadir.multiply(2800.0))
+
+
+def sweep_point(azimuth, elevation, range_):
+    """A point of a sweep volume's own frame: y up, azimuth 0 along -x."""
+    return Vector3(-math.cos(elevation) * math.cos(azimuth) * range_, math.sin(elevation) * range_,
+                   math.cos(elevation) * math.sin(azimuth) * range_)
 
 
 def pixel_of(camera, point, width, height):
@@ -140,7 +146,7 @@ def main():
     context = Context()
     stage = StageSetup()
     camera = OrbitCamera(Rectanglef(0, 0, width, height))
-    camera.distance = 30000.0
+    camera.distance = 21000.0
     camera.azimuth = math.radians(25.0)
     camera.elevation = math.radians(28.0)
     camera.near_plane = 1.0
@@ -150,7 +156,7 @@ def main():
     stage.clear_state.color = Vector4f(0.01, 0.01, 0.03, 1.0)
     stage.resize(Rectanglef(0, 0, width, height))
 
-    drawables, station, pyramid_middle = build_scene()
+    drawables, sensor_middle, pyramid_middle = build_scene()
     context.begin_scene(stage)
     for drawable in drawables:
         drawable.draw(context, stage)
@@ -160,8 +166,8 @@ def main():
     write_png(arguments.output, width, height, 4, target.color_texture.read_pixels())
     print("wrote %s (%d x %d)" % (arguments.output, width, height))
 
-    probes = [("image centre (Earth)", (width // 2, height // 2)), ("top-left corner (space)", (0, 0)),
-              ("ground station's sensor volume", pixel_of(camera, station, width, height)),
+    probes = [("image centre", (width // 2, height // 2)), ("top-left corner (space)", (0, 0)),
+              ("ground station's sensor volume", pixel_of(camera, sensor_middle, width, height)),
               ("satellite's view pyramid", pixel_of(camera, pyramid_middle, width, height))]
     for name, (x, y) in probes:
         print("pick id at (%4d, %4d), %s: %g" % (x, y, name, target.get_pixel_id(x, y)))
