@@ -27,7 +27,7 @@ from velk.image_file import write_png  # noqa: E402
 
 EARTH_RADIUS = 6378.137
 EARTH_ECCENTRICITY = 0.0818191908426
-GL_TRIANGLES, GL_LINES, GL_LESS, GL_LEQUAL, GL_CW = 0x0004, 0x0001, 0x0201, 0x0203, 0x0900
+GL_TRIANGLES, GL_LINES, GL_LEQUAL, GL_FLOAT = 0x0004, 0x0001, 0x0203, 0x1406
 
 
 def parse_arguments():
@@ -56,6 +56,15 @@ def rotation_between(source, target):
     return Quaternion.from_axis_angle(axis.normalize(), angle)
 
 
+def position_array(mesh):
+    """A vertex array over the high and low position parts that lead every mesh record."""
+    from velk.opengl.buffers.vertex_array import VertexArray, VertexAttribute, VertexDescription
+    description = VertexDescription()
+    description.add_attribute(VertexAttribute(mesh.mesh_store, 0, 3, GL_FLOAT, False, 0))
+    description.add_attribute(VertexAttribute(mesh.mesh_store, 1, 3, GL_FLOAT, False, 12))
+    return VertexArray(description, mesh.indexbuffer)
+
+
 class Drawable:
     """One mesh drawn with the demo's program: its placement, colour, pick id and raster state."""
 
@@ -69,7 +78,8 @@ class Drawable:
         config = RasterConfig()
         config.depth_test.enabled = True
         config.depth_test.function = GL_LEQUAL
-        self.pass_setup = PassSetup(config, self.program, mesh.vertex_array)
+        self.vertex_array = position_array(mesh)
+        self.pass_setup = PassSetup(config, self.program, self.vertex_array)
 
     def draw(self, context, stage_setup):
         self.program.uniform_blocks["StageSetupBlock"].bind(stage_setup.param_store)
@@ -79,7 +89,7 @@ class Drawable:
         self.program.uniforms["u_color"].value = self.color
         self.program.uniforms["u_id"].value = self.pick_id
         context.draw(self.primitive, len(self.mesh.indexbuffer), self.pass_setup)
-        self.mesh.vertex_array.unbind()
+        self.vertex_array.unbind()
 
 
 def build_scene():
@@ -103,12 +113,18 @@ def build_scene():
         Drawable(CrownedOrbMesh(EARTH_ECCENTRICITY, EARTH_RADIUS, 5), Transform(),
                  Vector4f(0.16, 0.36, 0.72, 1.0), 1.0),
         Drawable(GraticuleMesh(EARTH_ECCENTRICITY, EARTH_RADIUS * 1.0015), Transform(),
-                 Vector4f(0.85, 0.9, 1.0, 1.0), 2.0, primitive=GL_LINES),
-        Drawable(SweepVolumeMesh(-1.05, 1.05, 0.0, 0.5, 100.0, 2500.0, 32, 16, True), sensor,
+                 Vector4f(0.3, 0.45, 0.7, 1.0), 2.0, primitive=GL_LINES),
+        Drawable(SweepVolumeMesh(-1.05, 1.05, 0.25, 1.1, 100.0, 2500.0, 32, 16, True), sensor,
                  Vector4f(1.0, 0.62, 0.12, 1.0), 3.5),
         Drawable(ViewPyramidMesh.create_from_fov_aspect(math.radians(25.0), 1.5, 200.0, 5500.0), camera_mount,
                  Vector4f(0.3, 1.0, 0.45, 1.0), 4.25),
-    ], station, satellite.add(nadir.multiply(2800.0))
+    ], sensor.world_matrix.transform_point(sweep_point(0.0, 0.7, 1300.0)), satellite.add(nadir.multiply(2800.0))
+
+
+def sweep_point(azimuth, elevation, range_):
+    """A point of a sweep volume's own frame: y up, azimuth 0 along -x."""
+    return Vector3(-math.cos(elevation) * math.cos(azimuth) * range_, math.sin(elevation) * range_,
+                   math.cos(elevation) * math.sin(azimuth) * range_)
 
 
 def pixel_of(camera, point, width, height):
@@ -121,7 +137,7 @@ def main():
     width, height = arguments.width, arguments.height
     gl = HeadlessContext()
     print("GL: %s, %s" % (gl.renderer, gl.version))
-    resource.add_search_path(os.path.join(HERE, "demo_shaders"))
+    resource.add_search_path(os.path.join(HERE, "demo_data"))
 
     from velk.opengl.buffers.offscreen_target import OffscreenTarget
     from velk.opengl.context import Context
@@ -130,7 +146,7 @@ def main():
     context = Context()
     stage = StageSetup()
     camera = OrbitCamera(Rectanglef(0, 0, width, height))
-    camera.distance = 30000.0
+    camera.distance = 21000.0
     camera.azimuth = math.radians(25.0)
     camera.elevation = math.radians(28.0)
     camera.near_plane = 1.0
@@ -140,7 +156,7 @@ def main():
     stage.clear_state.color = Vector4f(0.01, 0.01, 0.03, 1.0)
     stage.resize(Rectanglef(0, 0, width, height))
 
-    drawables, station, pyramid_middle = build_scene()
+    drawables, sensor_middle, pyramid_middle = build_scene()
     context.begin_scene(stage)
     for drawable in drawables:
         drawable.draw(context, stage)
@@ -150,8 +166,8 @@ def main():
     write_png(arguments.output, width, height, 4, target.color_texture.read_pixels())
     print("wrote %s (%d x %d)" % (arguments.output, width, height))
 
-    probes = [("image centre (Earth)", (width // 2, height // 2)), ("top-left corner (space)", (0, 0)),
-              ("ground station's sensor volume", pixel_of(camera, station, width, height)),
+    probes = [("image centre", (width // 2, height // 2)), ("top-left corner (space)", (0, 0)),
+              ("ground station's sensor volume", pixel_of(camera, sensor_middle, width, height)),
               ("satellite's view pyramid", pixel_of(camera, pyramid_middle, width, height))]
     for name, (x, y) in probes:
         print("pick id at (%4d, %4d), %s: %g" % (x, y, name, target.get_pixel_id(x, y)))
