@@ -27,7 +27,7 @@ def build_module(name, source, directory, libraries=()):
     build.build_temp = os.path.join(directory, "build")
     build.ensure_finalized()
     build.run()
-    spec = importlib.util.spec_from_file_location(name, build.get_ext_fullpath(name))
-    module = importlib.util.module_from_spec(spec)
-    spec.loader.exec_module(module)
+    location = importlib.util.spec_from_file_location(name, build.get_ext_fullpath(name))
+    module = importlib.util.module_from_spec(location)
+    location.loader.exec_module(module)
     return module
