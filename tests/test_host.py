@@ -95,3 +95,12 @@ def test_orbit_camera_refuses_an_impossible_orbit_as_it_is_set(name, value):
 def test_orbit_camera_target_must_be_a_vector():
     with pytest.raises(TypeError):
         OrbitCamera(None).target = None
+
+
+def test_a_context_that_cannot_be_made_raises_and_leaves_the_current_one(gl_context):
+    from velk.host import GlContextError, HeadlessContext
+    with pytest.raises(GlContextError, match="cannot create an OpenGL 9.9 compatibility context"):
+        HeadlessContext(9, 9)
+    # The failed context, now gone, must not have taken the current one with it.
+    assert GL.glGetString(GL.GL_VERSION) is not None
+    assert GL.glGetIntegerv(GL.GL_MAJOR_VERSION) >= 3

@@ -46,6 +46,7 @@ cdef extern from "EGL/egl.h" nogil:
                                 const EGLint* attrib_list)
     EGLBoolean eglDestroyContext(EGLDisplay display, EGLContext context)
     EGLBoolean eglMakeCurrent(EGLDisplay display, EGLSurface draw, EGLSurface read, EGLContext context)
+    EGLContext eglGetCurrentContext()
 
 cdef extern from "EGL/eglext.h" nogil:
     ctypedef EGLDisplay (*PFNEGLGETPLATFORMDISPLAYEXTPROC)(EGLenum platform, void* native_display,
@@ -112,10 +113,12 @@ cdef class HeadlessContext:
         self.version = (<bytes>(<const char*>glGetString(GL_VERSION))).decode()
 
     def __dealloc__(self):
-        if self._display != NULL:
-            eglMakeCurrent(self._display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT)
-            if self._context != NULL:
-                eglDestroyContext(self._display, self._context)
+        if self._display != NULL and self._context != NULL:
+            # Another context may be current on this thread (this one may never have become
+            # current): leave that one alone.
+            if eglGetCurrentContext() == self._context:
+                eglMakeCurrent(self._display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT)
+            eglDestroyContext(self._display, self._context)
             # The display is shared process-wide by EGL; terminating it would also end other
             # contexts on it, so it stays initialised.
 
@@ -125,8 +128,9 @@ cdef class HeadlessContext:
             raise GlContextError("cannot make the EGL context current (EGL error 0x%x)" % eglGetError())
 
     cpdef void release(self) except *:
-        """Leave the calling thread with no current context."""
-        eglMakeCurrent(self._display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT)
+        """Leave the calling thread with no current context, if this one is current."""
+        if self._context != NULL and eglGetCurrentContext() == self._context:
+            eglMakeCurrent(self._display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT)
 
 
 cdef double ELEVATION_LIMIT = M_PI / 2 - 1e-6

@@ -17,6 +17,15 @@ cpdef void add_search_path(str directory) except *:
     _search_roots.insert(0, os.path.abspath(directory))
 
 
+cpdef void remove_search_path(str directory) except *:
+    """Stop searching `directory`; one never added is ignored."""
+    if directory is None:
+        raise TypeError("a search directory is required")
+    absolute = os.path.abspath(directory)
+    if absolute in _search_roots:
+        _search_roots.remove(absolute)
+
+
 def search_roots():
     """The directories searched, in order, the bundled data last."""
     return _search_roots + [BUNDLED_ROOT]
