@@ -1,4 +1,5 @@
 """Conversions, defaults and access rules of every raster state value, one table per family."""
+import inspect
 import warnings
 
 import pytest
@@ -175,6 +176,21 @@ def test_no_property_can_be_deleted(factory, name):
     with pytest.raises(NotImplementedError, match="^__del__$"):
         delattr(holder, name)
     assert getattr(holder, name) is before or getattr(holder, name) == before
+
+
+@pytest.mark.parametrize("cls, names", [
+    (RasterConfig, ["primitive_restart", "facet_culling", "program_point_size", "rasterization_mode", "clip_rect_rule",
+                    "stencil_test", "depth_test", "depth_range", "blending", "channel_gate", "depth_mask",
+                    "depth_clamp_enabled"]),
+    (Blending, ["enabled", "source_rgb_factor", "source_alpha_factor", "destination_rgb_factor",
+                "destination_alpha_factor", "rgb_equation", "alpha_equation", "color", "enable_cap"]),
+    (ChannelGate, ["red", "green", "blue", "alpha"]),
+    (ClipRectRule, ["enabled", "rectangle", "enable_cap"]),
+    (FaceRefRule, ["stencil_fail_operation", "depth_fail_stencil_pass_operation",
+                   "depth_pass_stencil_pass_operation", "stencil_test_function", "reference_value", "mask"]),
+], ids=case_id)
+def test_classes_list_their_properties_in_order(cls, names):
+    assert [name for name, member in vars(cls).items() if inspect.isgetsetdescriptor(member)] == names
 
 
 @pytest.mark.parametrize("factory, value", [(Blending, 3042), (ClipRectRule, 3089)], ids=case_id)

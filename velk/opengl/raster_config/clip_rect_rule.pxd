@@ -5,5 +5,5 @@ from quallo.rectanglei cimport Rectanglei
 # glScissor box in window pixels, or None.
 cdef class ClipRectRule:
     cdef readonly GLenum enable_cap
-    cdef public bint enabled
+    cdef bint enabled
     cdef Rectanglei rectangle

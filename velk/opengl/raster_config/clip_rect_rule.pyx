@@ -11,6 +11,14 @@ cdef class ClipRectRule:
         self.enable_cap = GL_SCISSOR_TEST
         self.rectangle = Rectanglei(*_EMPTY_RECTANGLE)
 
+    # Written out rather than `public`, which would list it after `rectangle`.
+    property enabled:
+        def __get__(self):
+            return self.enabled
+
+        def __set__(self, value):
+            self.enabled = value
+
     property rectangle:
         """The clip rectangle, shared with whoever assigned it, or None."""
         def __get__(self):

@@ -14,13 +14,13 @@ from velk.opengl.raster_config.channel_gate cimport ChannelGate
 cdef class RasterConfig:
     cdef PrimitiveRestart primitive_restart
     cdef FacetCulling facet_culling
-    cdef public GLenum program_point_size
-    cdef public GLenum rasterization_mode
+    cdef GLenum program_point_size
+    cdef GLenum rasterization_mode
     cdef ClipRectRule clip_rect_rule
     cdef StencilTest stencil_test
     cdef DepthTest depth_test
     cdef DepthRange depth_range
     cdef Blending blending
     cdef ChannelGate channel_gate
-    cdef public bint depth_mask
-    cdef public bint depth_clamp_enabled
+    cdef bint depth_mask
+    cdef bint depth_clamp_enabled

@@ -23,6 +23,8 @@ cdef class RasterConfig:
         self.depth_mask = 1
         self.depth_clamp_enabled = 0
 
+    # Every field has a written-out property, numbers and flags too: `public` fields would be listed
+    # after the written ones, and the class lists its properties in field order.
     property primitive_restart:
         def __get__(self):
             return self.primitive_restart
@@ -36,6 +38,20 @@ cdef class RasterConfig:
 
         def __set__(self, value):
             self.facet_culling = value
+
+    property program_point_size:
+        def __get__(self):
+            return self.program_point_size
+
+        def __set__(self, value):
+            self.program_point_size = value
+
+    property rasterization_mode:
+        def __get__(self):
+            return self.rasterization_mode
+
+        def __set__(self, value):
+            self.rasterization_mode = value
 
     property clip_rect_rule:
         def __get__(self):
@@ -78,3 +94,17 @@ cdef class RasterConfig:
 
         def __set__(self, value):
             self.channel_gate = value
+
+    property depth_mask:
+        def __get__(self):
+            return self.depth_mask
+
+        def __set__(self, value):
+            self.depth_mask = value
+
+    property depth_clamp_enabled:
+        def __get__(self):
+            return self.depth_clamp_enabled
+
+        def __set__(self, value):
+            self.depth_clamp_enabled = value
