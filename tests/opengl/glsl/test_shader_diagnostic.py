@@ -202,6 +202,18 @@ def test_properties_are_read_only_and_subclasses_build_the_same_way():
         diagnostic.message = "changed"
 
 
+def test_every_diagnostic_is_built_from_the_nine_values():
+    """No way around the constructor leaves a diagnostic without its report."""
+    class Relabelled(ShaderDiagnostic):
+        def __init__(self, *args):
+            pass
+    with pytest.raises(TypeError, match=r"takes exactly 9 positional arguments \(1 given\)$"):
+        Relabelled("only a message")
+    with pytest.raises(TypeError, match=r"takes exactly 9 positional arguments \(0 given\)$"):
+        ShaderDiagnostic.__new__(ShaderDiagnostic)
+    assert repr(Relabelled([], "main.glsl", 0, "lib.glsl", 1, "error", "C0", "text", "x;")).endswith("error C0 text")
+
+
 def test_exception_takes_exactly_one_argument():
     with pytest.raises(TypeError):
         GlslException()

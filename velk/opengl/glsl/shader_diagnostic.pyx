@@ -13,8 +13,9 @@ MSG_REGEX = re.compile(MSG_REGEX_STRING)
 cdef class ShaderDiagnostic:
     """One compiler message with the file and line it belongs to and a ready-made report."""
 
-    # The four message parts are stripped, so None is refused for them up front.
-    def __init__(self, list parents, str original_file, int absolute_line_number, str local_file,
+    # Built in __cinit__, so neither a subclass's __init__ nor __new__ leaves a diagnostic without its
+    # report. The four message parts are stripped, so None is refused for them up front.
+    def __cinit__(self, list parents, str original_file, int absolute_line_number, str local_file,
                  int local_line_number, str message_type not None, str message_code not None,
                  str message not None, str source_code not None):
         self.parents = parents
