@@ -1,4 +1,6 @@
 """Shader diagnostics: the log-line grammar, the mapping through the source-lines table, the report."""
+import re
+
 import pytest
 
 from velk.opengl.glsl import shader_diagnostic
@@ -68,6 +70,15 @@ def test_pattern_text_is_the_published_grammar():
     assert shader_diagnostic.MSG_REGEX.pattern == shader_diagnostic.MSG_REGEX_STRING
 
 
+def test_each_call_parses_with_the_current_module_pattern(monkeypatch):
+    """A host may swap the grammar for its driver's log format."""
+    monkeypatch.setattr(shader_diagnostic, "MSG_REGEX", re.compile(
+        r"^\d+:(?P<linenumber>\d+)\(\d+\): (?P<type>\w+) (?P<code>\w\d+): (?P<message>.*$)"))
+    diagnostic = create_shader_diagnostic_from_string("0:3(7): error C0: swapped grammar", "main.glsl", TABLE)
+    assert (diagnostic.local_line_number, diagnostic.message) == (102, "swapped grammar")
+    assert create_shader_diagnostic_from_string("0(3) : error C0: old grammar", "main.glsl", TABLE) is None
+
+
 def test_report_lists_the_include_chain_then_the_line():
     table = [("#version 330", "main.glsl", 0, []),
              ("  vec4 c = undefined;  ", "lib\\colors.glsl", 6,
@@ -129,9 +140,13 @@ def test_bad_table_entries_raise(source_lines, error, text):
     assert str(raised.value) == text
 
 
-def test_a_log_number_beyond_32_bits_overflows():
+def test_a_log_number_beyond_32_bits_overflows(capsys):
+    # The zero-based number is what must fit: 2147483648 still gives the largest signed 32-bit value.
+    diagnostic = create_shader_diagnostic_from_string("0(2147483648) : error C0: far", "main.glsl", TABLE)
+    assert capsys.readouterr().out.startswith("Index Error finding Line Number: 2147483647 ")
+    assert diagnostic.local_line_number == 0
     with pytest.raises(OverflowError):
-        create_shader_diagnostic_from_string("0(2147483650) : error C0: far", "main.glsl", TABLE)
+        create_shader_diagnostic_from_string("0(2147483649) : error C0: far", "main.glsl", TABLE)
 
 
 class Text(str):
@@ -215,9 +230,9 @@ def test_every_diagnostic_is_built_from_the_nine_values():
 
 
 def test_exception_takes_exactly_one_argument():
-    with pytest.raises(TypeError):
+    with pytest.raises(TypeError, match=r"^__init__\(\) takes exactly 2 positional arguments \(1 given\)$"):
         GlslException()
-    with pytest.raises(TypeError):
+    with pytest.raises(TypeError, match=r"^__init__\(\) takes exactly 2 positional arguments \(3 given\)$"):
         GlslException("one", "two")
     assert GlslException(shader_diagnostic="plain").args == ("plain",)
     assert GlslException.__module__ == "velk.opengl.glsl.shader_diagnostic"
