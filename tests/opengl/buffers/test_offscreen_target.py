@@ -214,3 +214,13 @@ def test_the_module_loads_textures_then_the_read_back_store_then_the_frame_buffe
     result = subprocess.run([sys.executable, "-c", script], cwd=root, capture_output=True, text=True)
     assert result.returncode != 0
     assert "import of velk.opengl.buffers.%s halted" % reported in result.stderr.splitlines()[-1]
+
+
+@pytest.mark.parametrize("name, signature", [
+    ("begin", "OffscreenTarget.begin(self) -> void"),
+    ("end", "OffscreenTarget.end(self) -> void"),
+    ("get_pixel_id", "OffscreenTarget.get_pixel_id(self, int x, int y) -> float"),
+    ("resize", "OffscreenTarget.resize(self, int width, int height) -> void"),
+])
+def test_docstrings_are_signature_lines(name, signature):
+    assert getattr(OffscreenTarget, name).__doc__ == signature
