@@ -13,6 +13,7 @@ from quallo.rectanglef import Rectanglef
 from quallo.vector3 import Vector3
 from quallo.vector3f import Vector3f
 from velk.opengl import stage_setup as stage_setup_module
+from velk.opengl.buffers.default_target import DefaultTarget
 from velk.opengl.buffers.param_store import ParamStore
 from velk.opengl.buffers.vertex_array import VertexArray, VertexDescription
 from velk.opengl.camera import Camera
@@ -249,6 +250,21 @@ def test_a_failing_truth_test_of_the_camera_propagates():
         stage.apply()
 
 
+def test_apply_reads_each_camera_member_at_its_step_and_the_viewport_twice():
+    reads = []
+
+    class Tracing(EarthCamera):
+        def __getattribute__(self, name):
+            reads.append(name)
+            return object.__getattribute__(self, name)
+
+    stage = StageSetup()
+    stage.camera = Tracing()
+    stage.apply()
+    assert reads == ["eye", "view_dir", "view_relative_eye", "projection", "logz_fcoef", "near",
+                     "viewport", "viewport"]
+
+
 class Wrong:
     """Returns `value` from to_float() and normalize()."""
 
@@ -316,6 +332,36 @@ def test_resize_runs_camera_target_and_apply_in_order():
     assert type(events[1][1]) is float
     assert stage.camera.viewport is viewport
     assert struct.unpack_from("2f", stage_bytes(stage), 204) == (640.5, 480.0)
+
+
+def test_resize_gives_a_default_target_the_viewport_size_in_whole_pixels():
+    stage = StageSetup()
+    stage.camera = Camera(None)
+    target = stage.frame_buffer = DefaultTarget(1, 1)
+    stage.resize(Rectanglef(0, 0, 800.7, 600.2))
+    GL.glViewport(0, 0, 1, 1)
+    target.begin()
+    assert list(GL.glGetIntegerv(GL.GL_VIEWPORT)) == [0, 0, 800, 600]
+    target.end()
+    assert struct.unpack_from("2f", stage_bytes(stage), 204) == tuple(np.float32([800.7, 600.2]).tolist())
+
+
+def test_resize_calls_update_by_name_so_an_override_error_propagates():
+    class Failing(Camera):
+        def update(self):
+            raise ValueError("no orbit")
+
+    class Target:
+        def resize(self, width, height):
+            raise AssertionError("the target must not be resized")
+
+    stage = StageSetup()
+    stage.camera, stage.frame_buffer = Failing(None), Target()
+    viewport = Rectanglef(0, 0, 4, 4)
+    with pytest.raises(ValueError, match="no orbit"):
+        stage.resize(viewport)
+    assert stage.camera.viewport is viewport
+    assert stage_bytes(stage) == b""
 
 
 def test_resize_without_a_target_fails_after_updating_the_camera():

@@ -61,6 +61,22 @@ def test_sizes_are_converted_like_integers():
         target.set_framebuffer_id("5")
 
 
+def test_the_constructor_sizes_the_target_through_an_overridden_resize():
+    sizes = []
+
+    class Recording(DefaultTarget):
+        def resize(self, width, height):
+            sizes.append((width, height))
+            DefaultTarget.resize(self, width, height)
+
+    target = Recording(3.9, 4)
+    assert sizes == [(3, 4)]
+    GL.glViewport(0, 0, 1, 1)
+    target.begin()
+    assert list(GL.glGetIntegerv(GL.GL_VIEWPORT)) == [0, 0, 3, 4]
+    target.end()
+
+
 class FailingBind(DefaultTarget):
     def bind(self):
         raise RuntimeError("no framebuffer")

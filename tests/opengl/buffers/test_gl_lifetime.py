@@ -6,6 +6,7 @@ from OpenGL import GL
 from velk.opengl.buffers.index_buffer import IntIndexBuffer
 from velk.opengl.buffers.mesh_store import MeshStore
 from velk.opengl.buffers.param_store import ParamStore
+from velk.opengl.buffers.readback_store import ReadbackStore
 from velk.opengl.buffers.vertex_array import VertexArray, VertexDescription
 from velk.opengl.buffers.vertex_types import PosMeshStore
 from tests.gltools import bound_buffer
@@ -14,6 +15,11 @@ from tests.gltools import bound_buffer
 def param_store():
     store = ParamStore(16)
     return store, bound_buffer(store, GL.GL_UNIFORM_BUFFER_BINDING), GL.glIsBuffer
+
+
+def readback_store():
+    store = ReadbackStore(2, 2)
+    return store, bound_buffer(store, GL.GL_PIXEL_PACK_BUFFER_BINDING), GL.glIsBuffer
 
 
 def mesh_store(cls):
@@ -43,7 +49,7 @@ class WithFinaliser(MeshStore):
 
 FACTORIES = {"MeshStore": mesh_store(MeshStore), "PosMeshStore": mesh_store(PosMeshStore),
              "python subclass with __del__": mesh_store(WithFinaliser), "ParamStore": param_store,
-             "IntIndexBuffer": index_buffer, "VertexArray": vertex_array}
+             "ReadbackStore": readback_store, "IntIndexBuffer": index_buffer, "VertexArray": vertex_array}
 
 
 @pytest.mark.parametrize("factory", FACTORIES.values(), ids=FACTORIES.keys())

@@ -40,3 +40,8 @@ def test_gl_id_is_read_only():
     store = MeshStore()
     with pytest.raises(AttributeError):
         store.gl_id = 5
+
+
+@pytest.mark.parametrize("name", ["bind", "unbind", "buffer_data"])
+def test_docstrings_are_signature_lines(name):
+    assert getattr(MeshStore, name).__doc__ == "MeshStore.%s(self) -> void" % name

@@ -1,4 +1,7 @@
+import os
 import struct
+import subprocess
+import sys
 
 import numpy as np
 import pytest
@@ -196,3 +199,28 @@ def test_destroying_the_target_releases_its_gl_objects():
     del target
     assert not any(GL.glIsTexture(name) for name in textures)
     assert not GL.glIsBuffer(store)
+
+
+@pytest.mark.parametrize("missing, reported", [
+    (["texture", "readback_store", "frame_buffer"], "texture"),
+    (["readback_store", "frame_buffer"], "readback_store"),
+    (["frame_buffer"], "frame_buffer"),
+])
+def test_the_module_loads_textures_then_the_read_back_store_then_the_frame_buffer(missing, reported):
+    # Run apart: this process has the modules loaded already.
+    script = ("import sys\nfor name in %r: sys.modules['velk.opengl.buffers.' + name] = None\n"
+              "import velk.opengl.buffers.offscreen_target" % missing)
+    root = os.path.dirname(os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__)))))
+    result = subprocess.run([sys.executable, "-c", script], cwd=root, capture_output=True, text=True)
+    assert result.returncode != 0
+    assert "import of velk.opengl.buffers.%s halted" % reported in result.stderr.splitlines()[-1]
+
+
+@pytest.mark.parametrize("name, signature", [
+    ("begin", "OffscreenTarget.begin(self) -> void"),
+    ("end", "OffscreenTarget.end(self) -> void"),
+    ("get_pixel_id", "OffscreenTarget.get_pixel_id(self, int x, int y) -> float"),
+    ("resize", "OffscreenTarget.resize(self, int width, int height) -> void"),
+])
+def test_docstrings_are_signature_lines(name, signature):
+    assert getattr(OffscreenTarget, name).__doc__ == signature

@@ -1,6 +1,8 @@
-from velk.opengl.buffers.frame_buffer cimport FrameBuffer
-from velk.opengl.buffers.readback_store cimport ReadbackStore
+# The module loads the classes it uses in the order they are cimported here: the texture classes,
+# then ReadbackStore, then FrameBuffer.
 from velk.opengl.buffers.texture cimport Texture2D
+from velk.opengl.buffers.readback_store cimport ReadbackStore
+from velk.opengl.buffers.frame_buffer cimport FrameBuffer
 
 
 cdef class OffscreenTarget:

@@ -4,9 +4,9 @@ Shaders write the colour to output 0 and the pick id (a 32-bit float, 0.0 for "n
 At the end of every pass the whole id image is copied, on the GPU, into the read-back store, so that
 `get_pixel_id` afterwards costs one four-byte mapping.
 """
-from velk.opengl.buffers.frame_buffer cimport FrameBuffer
-from velk.opengl.buffers.readback_store cimport ReadbackStore
 from velk.opengl.buffers.texture cimport Texture2D, TextureParameter2D
+from velk.opengl.buffers.readback_store cimport ReadbackStore
+from velk.opengl.buffers.frame_buffer cimport FrameBuffer
 from velk.opengl.glconst cimport *
 
 cdef enum:
