@@ -1,0 +1,51 @@
+#include "floor_draws.h"
+
+namespace floor_draws {
+namespace {
+
+void set_layered(bool on) {
+    if (on) {
+        glEnable(GL_BLEND);
+        glEnable(GL_CULL_FACE);
+        glEnable(GL_DEPTH_TEST);
+    } else {
+        glDisable(GL_BLEND);
+        glDisable(GL_CULL_FACE);
+        glDisable(GL_DEPTH_TEST);
+    }
+}
+
+void begin(const Mesh& mesh) {
+    glUseProgram(mesh.program);
+    glUniform4fv(mesh.color_location, 1, mesh.color);
+    glBlendFuncSeparate(GL_ONE, GL_ONE, GL_ONE, GL_ONE);
+    glCullFace(GL_BACK);
+    glDepthFunc(GL_LEQUAL);
+    set_layered(false);
+}
+
+inline void draw_mesh(const Mesh& mesh) {
+    glBindVertexArray(mesh.vertex_array);
+    glDrawElements(GL_TRIANGLES, mesh.index_count, GL_UNSIGNED_INT, nullptr);
+    glBindVertexArray(0);
+}
+
+}  // namespace
+
+void draw_repeated(const Mesh& mesh, int draws) {
+    begin(mesh);
+    for (int draw = 0; draw < draws; ++draw)
+        draw_mesh(mesh);
+    glFinish();
+}
+
+void draw_alternating(const Mesh& mesh, int draws) {
+    begin(mesh);
+    for (int draw = 0; draw < draws; ++draw) {
+        set_layered(draw & 1);
+        draw_mesh(mesh);
+    }
+    glFinish();
+}
+
+}  // namespace floor_draws

@@ -1,0 +1,25 @@
+// Plain C++ draw loops: the GL calls an ideal renderer makes to draw one small mesh many times with
+// one program, knowing its two pass setups in advance. The floor the draw context's per-draw cost is
+// measured against. Every draw binds the vertex array, draws and unbinds it again, as velk's drawables
+// do; the colour does not change between draws, so it is uploaded once.
+#pragma once
+#include <GL/glew.h>
+
+namespace floor_draws {
+
+struct Mesh {
+    GLuint program;
+    GLuint vertex_array;
+    GLint color_location;
+    GLsizei index_count;
+    float color[4];
+};
+
+// Setup "plain": everything off, as GL starts. Setup "layered": blending (GL_ONE, GL_ONE), back-face
+// culling and depth test (GL_LEQUAL) on. The factors, face and depth function are set once: they
+// have no effect while their switch is off, so only the three switches change between the setups.
+// Both loops assume every other state is GL's initial one, and end with glFinish.
+void draw_repeated(const Mesh& mesh, int draws);     // plain, plain, plain...
+void draw_alternating(const Mesh& mesh, int draws);  // plain, layered, plain, layered...
+
+}  // namespace floor_draws
