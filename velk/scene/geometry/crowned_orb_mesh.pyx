@@ -12,7 +12,8 @@ cimport cython
 from libc.math cimport cos, pow, sin, sqrt
 
 from quallo.ds_math cimport to_double_single3
-from velk.scene.geometry.mesh_frame cimport FloatAttribute, new_vector3, upload_and_describe, upload_records
+from quallo.vector3 cimport new_vector3
+from velk.scene.geometry.mesh_frame cimport FloatAttribute, upload_and_describe, upload_records
 
 cdef double HALF_PI = 1.5707963267948966
 cdef double PI = 3.141592653589793

@@ -3,7 +3,8 @@ cimport cython
 from libc.math cimport cos, sin, sqrt
 
 from quallo.ds_math cimport to_double_single3
-from velk.scene.geometry.mesh_frame cimport (new_vector3, position_mappings, upload_and_describe_positions,
+from quallo.vector3 cimport new_vector3
+from velk.scene.geometry.mesh_frame cimport (position_mappings, upload_and_describe_positions,
                                              upload_records)
 
 cdef double DEGREE = 0.017453292519943295

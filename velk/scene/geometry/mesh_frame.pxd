@@ -1,5 +1,4 @@
 from quallo.math_structs cimport double_single3
-from quallo.vector3 cimport Vector3
 from velk.opengl.buffers.index_buffer cimport IntIndexBuffer
 from velk.opengl.buffers.mesh_store cimport MeshStore
 from velk.opengl.buffers.record_array cimport RecordArray
@@ -9,14 +8,6 @@ from velk.opengl.gl cimport GLint, GLuint
 # Pieces every geometry object of this package shares: the 24-byte position-only record, the upload of
 # a store's records, the index patterns of the emitters, and the wiring of a store's records into a
 # vertex description. Each mesh module declares its own store class over them (ConeMeshStore, ...).
-
-# A new Vector3 without going through its Python constructor: the builders make one per corner.
-cdef inline Vector3 new_vector3(double x, double y, double z):
-    cdef Vector3 vector = Vector3.__new__(Vector3)
-    vector.x = x
-    vector.y = y
-    vector.z = z
-    return vector
 
 # Position-only vertex record, also the GPU layout: hi.xyz at location 0 (offset 0), lo.xyz at location 1
 # (offset 12), stride 24. Each mesh module names it after its mesh (ConeVertex, FrustumVertex, ...).

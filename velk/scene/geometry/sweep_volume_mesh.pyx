@@ -4,7 +4,8 @@ cimport cython
 from libc.math cimport cos, sin
 
 from quallo.ds_math cimport to_double_single3
-from velk.scene.geometry.mesh_frame cimport (add_quad_indices, add_triangle_indices, new_vector3,
+from quallo.vector3 cimport new_vector3
+from velk.scene.geometry.mesh_frame cimport (add_quad_indices, add_triangle_indices,
                                              position_mappings, upload_and_describe_positions, upload_records)
 
 cdef double HALF_PI = 1.5707963267948966
