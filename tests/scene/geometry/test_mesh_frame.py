@@ -104,9 +104,10 @@ def test_position_store_raw_writes_reach_the_next_upload_and_vertices_are_a_copy
     assert np.frombuffer(buffer_bytes(GL.GL_ARRAY_BUFFER, store.gl_id), np.float32)[5] == 0.5
 
 
+@pytest.mark.parametrize("store_class", POSITION_STORES)
 @pytest.mark.parametrize("value", [None, (1.0, 2.0, 3.0), "1,2,3"])
-def test_position_store_refuses_anything_but_a_vector3(value):
-    store = ConeMeshStore()
+def test_position_store_refuses_anything_but_a_vector3(store_class, value):
+    store = store_class()
     with pytest.raises(TypeError, match="Argument 'position' has incorrect type"):
         store.add(value)
     assert store.vertices == []

@@ -1,3 +1,4 @@
+# cython: allow_none_for_extension_args=False
 """A one-degree latitude/longitude lattice on an ellipsoid of revolution."""
 cimport cython
 from libc.math cimport cos, sin, sqrt
