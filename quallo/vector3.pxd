@@ -12,3 +12,11 @@ cdef class Vector3:
     cpdef double magnitude(self)
     cpdef Vector3 normalize(self)
     cpdef Vector3f to_float(self)
+
+# A new vector without going through the Python constructor, for code that makes many of them.
+cdef inline Vector3 new_vector3(double x, double y, double z):
+    cdef Vector3 result = Vector3.__new__(Vector3)
+    result.x = x
+    result.y = y
+    result.z = z
+    return result

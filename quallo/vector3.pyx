@@ -7,14 +7,6 @@ from quallo.arguments cimport refuse_none
 from quallo.vector3f cimport Vector3f
 
 
-cdef inline Vector3 new_vector3(double x, double y, double z):
-    cdef Vector3 result = Vector3.__new__(Vector3)
-    result.x = x
-    result.y = y
-    result.z = z
-    return result
-
-
 @cython.freelist(64)
 cdef class Vector3:
     """Vector3(x=0, y=0, z=0): a double-precision vector; every operation returns a new vector."""

@@ -153,6 +153,26 @@ def test_split_from_python_appends_two_cap_rows():
     assert set(orb.indexbuffer.indices[count:]) == set(table.values())
 
 
+def test_split_steps_down_and_halves_through_the_vectors_own_operations():
+    calls = []
+
+    class Traced(Vector3):
+        def add(self, other):
+            calls.append("add")
+            total = super().add(other)
+            return Traced(total.x, total.y, total.z)
+
+        def multiply(self, factor):
+            calls.append("multiply %r" % factor)
+            product = super().multiply(factor)
+            return Traced(product.x, product.y, product.z)
+
+    orb = CrownedOrbMesh(0.0, 1.0, 1)
+    orb.split(Traced(0.0, 1.0, 1.0), Traced(1.0, 1.0, 1.0), 0, {})
+    # o1, o2, their sum halved into vm, then e1, em, e2 one row further down.
+    assert calls == ["add", "add", "add", "multiply 0.5", "add", "add", "add"]
+
+
 @pytest.mark.parametrize("arguments", [
     (Vector3(), Vector3(), 0, type("Table", (dict,), {})()),
     (Vector3(), None, 0, {}),

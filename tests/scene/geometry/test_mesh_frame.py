@@ -11,7 +11,7 @@ from tests.scene.geometry.mesh_checks import frame, held, records, split_double,
 from velk.opengl.buffers.index_buffer import IntIndexBuffer
 from velk.opengl.buffers.mesh_store import MeshStore
 from velk.opengl.buffers.vertex_array import VertexArray, VertexDescription
-from velk.scene.geometry.crowned_orb_mesh import CrownedOrbMesh
+from velk.scene.geometry.crowned_orb_mesh import CrownedOrbMesh, CrownedOrbMeshStore
 from velk.scene.geometry.flat_sheet_mesh import FlatSheetMesh, PlaneMeshStore
 from velk.scene.geometry.graticule_mesh import GraticuleMesh, GraticuleMeshStore
 from velk.scene.geometry.sweep_volume_mesh import ConeMeshStore, SweepVolumeMesh
@@ -33,6 +33,32 @@ EMITTER_MESHES = ["flat_sheet", "view_pyramid", "sweep_volume"]
 def build(name, subclass=None):
     mesh_class, arguments = MESHES[name]
     return (subclass or mesh_class)(*arguments)
+
+
+QUAD = "(self, Vector3 v0, Vector3 v1, Vector3 v2, Vector3 v3) -> void"
+TRIANGLE = "(self, Vector3 v0, Vector3 v1, Vector3 v2) -> void"
+
+
+@pytest.mark.parametrize("owner, operations", [
+    (FlatSheetMesh, {"add_vertices": QUAD, "add_single": TRIANGLE}),
+    (ViewPyramidMesh, {"add_vertices": QUAD, "add_single": TRIANGLE, "create_from_fov_aspect":
+                       "(double vertical_fov_rad, double aspect_ratio, double near, double far)"}),
+    (SweepVolumeMesh, dict({"add_vertices": QUAD, "add_single": TRIANGLE},
+                           **{"build_%s_%sfaces" % (axis, flat): "(self) -> void" for axis in "xyz"
+                              for flat in ("", "flat_")})),
+    (GraticuleMesh, {"create_geometry": "(self, double ecc, double radius) -> void"}),
+    (CrownedOrbMesh, {"create_geometry": "(self) -> void",
+                      "split": "(self, Vector3 v1, Vector3 v2, int depth, dict vertex_data) -> void"}),
+    (CrownedOrbMeshStore, {"buffer_data": "(self) -> void", "get_stride_size": "(self) -> int",
+                           "get_last_index": "(self) -> int"}),
+] + [(store_class, {"buffer_data": "(self) -> void", "add": "(self, Vector3 position)",
+                    "get_stride_size": "(self) -> int"}) for store_class in POSITION_STORES])
+def test_each_operation_is_documented_by_its_signature_under_its_own_class(owner, operations):
+    # Each module's store is a MeshStore of its own, not a shared intermediate class.
+    if issubclass(owner, MeshStore):
+        assert owner.__bases__ == (MeshStore,)
+    for name, signature in operations.items():
+        assert getattr(owner, name).__doc__ == owner.__name__ + "." + name + signature
 
 
 @pytest.mark.parametrize("store_class", POSITION_STORES)
@@ -78,9 +104,10 @@ def test_position_store_raw_writes_reach_the_next_upload_and_vertices_are_a_copy
     assert np.frombuffer(buffer_bytes(GL.GL_ARRAY_BUFFER, store.gl_id), np.float32)[5] == 0.5
 
 
+@pytest.mark.parametrize("store_class", POSITION_STORES)
 @pytest.mark.parametrize("value", [None, (1.0, 2.0, 3.0), "1,2,3"])
-def test_position_store_refuses_anything_but_a_vector3(value):
-    store = ConeMeshStore()
+def test_position_store_refuses_anything_but_a_vector3(store_class, value):
+    store = store_class()
     with pytest.raises(TypeError, match="Argument 'position' has incorrect type"):
         store.add(value)
     assert store.vertices == []

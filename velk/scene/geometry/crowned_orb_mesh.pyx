@@ -12,9 +12,8 @@ cimport cython
 from libc.math cimport cos, pow, sin, sqrt
 
 from quallo.ds_math cimport to_double_single3
-from velk.opengl.gl cimport glBufferData
-from velk.opengl.glconst cimport GL_ARRAY_BUFFER, GL_STATIC_DRAW
-from velk.scene.geometry.mesh_frame cimport FloatAttribute, new_vector3, upload_and_describe
+from quallo.vector3 cimport new_vector3
+from velk.scene.geometry.mesh_frame cimport FloatAttribute, upload_and_describe, upload_records
 
 cdef double HALF_PI = 1.5707963267948966
 cdef double PI = 3.141592653589793
@@ -54,20 +53,15 @@ cdef class CrownedOrbMeshStore(MeshStore):
         self._vertices = RecordArray(sizeof(CrownedOrbVertex))
 
     cpdef void buffer_data(self) except *:
-        """Upload every record, replacing the GL buffer's contents."""
-        self.bind()
-        glBufferData(GL_ARRAY_BUFFER, self._vertices.nbytes(), self._vertices.data(), GL_STATIC_DRAW)
-        self.unbind()
+        upload_records(self, self._vertices)
 
     cdef int add(self, CrownedOrbVertex record) except -1:
         return self._vertices.push(&record)
 
     cpdef int get_stride_size(self) except? -1:
-        """Bytes per record: 44."""
         return sizeof(CrownedOrbVertex)
 
     cpdef int get_last_index(self):
-        """Index of the record appended last; -1 when there is none."""
         return <int>(self._vertices.count - 1)
 
     @property
@@ -212,8 +206,8 @@ cdef class CrownedOrbMesh:
                                      * (self.cap_fraction * HALF_PI))
         return vertex_index(self, phi, point.x, vertex_data)
 
+    # Append the whole mesh to the store and the index list, sharing vertices among its own points.
     cpdef void create_geometry(self):
-        """Append the whole mesh to the store and the index list, sharing vertices among its own points."""
         global _private_table, _private_table_dict
         cdef dict vertex_data = {}
         cdef VertexTable table
@@ -236,9 +230,9 @@ cdef class CrownedOrbMesh:
             _private_table_dict = outer_dict
 
     @cython.nonecheck(True)
+    # Append the cap triangles of the two rows below the edge v1-v2, then split both halves of the new edge
+    # `depth` more times.
     cpdef void split(self, Vector3 v1, Vector3 v2, int depth, dict vertex_data):
-        """Append the cap triangles of the two rows below the edge v1-v2, then split both halves of the
-        new edge `depth` more times."""
         cdef IntIndexBuffer indices = self.indexbuffer
         cdef Vector3 down = new_vector3(0.0, 1.0, 0.0)
         cdef Vector3 o1 = v1.add(down)

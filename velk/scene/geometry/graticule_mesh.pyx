@@ -1,9 +1,12 @@
+# cython: allow_none_for_extension_args=False
 """A one-degree latitude/longitude lattice on an ellipsoid of revolution."""
 cimport cython
 from libc.math cimport cos, sin, sqrt
 
-from quallo.vector3 cimport Vector3
-from velk.scene.geometry.mesh_frame cimport new_vector3, upload_and_describe_positions
+from quallo.ds_math cimport to_double_single3
+from quallo.vector3 cimport new_vector3
+from velk.scene.geometry.mesh_frame cimport (position_mappings, upload_and_describe_positions,
+                                             upload_records)
 
 cdef double DEGREE = 0.017453292519943295
 cdef double HALF_PI = 1.5707963267948966
@@ -13,8 +16,33 @@ cdef int COLUMNS = 361       # longitudes -180 to 180 degrees, the seam meridian
 
 
 @cython.auto_pickle(False)
-cdef class GraticuleMeshStore(PositionMeshStore):
+@cython.no_gc
+cdef class GraticuleMeshStore(MeshStore):
     """Position-only vertex store of the graticule."""
+
+    def __cinit__(self, *args, **kwargs):
+        self._vertices = RecordArray(sizeof(GraticuleVertex))
+
+    cpdef void buffer_data(self) except *:
+        upload_records(self, self._vertices)
+
+    cpdef add(self, Vector3 position):
+        cdef GraticuleVertex record
+        record._position = to_double_single3(position)
+        self._vertices.push(&record)
+
+    cpdef int get_stride_size(self) except? -1:
+        return sizeof(GraticuleVertex)
+
+    @property
+    def vertices(self):
+        """A new list of the records as mappings, in record order."""
+        return position_mappings(self._vertices)
+
+    @property
+    def raw(self):
+        """The records themselves as a flat float view (hi.x, hi.y, hi.z, lo.x, lo.y, lo.z per record)."""
+        return self._vertices.float_view()
 
 
 @cython.auto_pickle(False)
@@ -29,8 +57,8 @@ cdef class GraticuleMesh:
         self.vertex_description = upload_and_describe_positions(self.mesh_store, self.indexbuffer)
         self.vertex_array = VertexArray(self.vertex_description, self.indexbuffer)
 
+    # Append the lattice of the given ellipsoid to the store and the index list; upload nothing.
     cpdef void create_geometry(self, double ecc, double radius):
-        """Append the lattice of the given ellipsoid to the store and the index list; upload nothing."""
         cdef GraticuleMeshStore store = self.mesh_store
         cdef IntIndexBuffer indices = self.indexbuffer
         cdef double e2 = ecc * ecc

@@ -1,12 +1,17 @@
 from quallo.vector3 cimport Vector3
 from velk.opengl.buffers.index_buffer cimport IntIndexBuffer
+from velk.opengl.buffers.mesh_store cimport MeshStore
+from velk.opengl.buffers.record_array cimport RecordArray
 from velk.opengl.buffers.vertex_array cimport VertexArray, VertexDescription
-from velk.scene.geometry.mesh_frame cimport PositionMeshStore, PositionVertex
+from velk.scene.geometry.mesh_frame cimport PositionVertex
 
 ctypedef PositionVertex ConeVertex
 
-cdef class ConeMeshStore(PositionMeshStore):
-    pass
+cdef class ConeMeshStore(MeshStore):
+    cdef RecordArray _vertices
+    cpdef void buffer_data(self) except *
+    cpdef add(self, Vector3 position)
+    cpdef int get_stride_size(self) except? -1
 
 # The closed surface between two azimuth limits, two elevation limits and two ranges around the origin,
 # y up; rounded (spherical range caps) or flat (every vertex at one range in one horizontal plane).

@@ -3,8 +3,10 @@
 cimport cython
 from libc.math cimport cos, sin
 
-from velk.scene.geometry.mesh_frame cimport (emit_quad, emit_triangle, new_vector3,
-                                             upload_and_describe_positions)
+from quallo.ds_math cimport to_double_single3
+from quallo.vector3 cimport new_vector3
+from velk.scene.geometry.mesh_frame cimport (add_quad_indices, add_triangle_indices,
+                                             position_mappings, upload_and_describe_positions, upload_records)
 
 cdef double HALF_PI = 1.5707963267948966
 cdef double TWO_PI = 6.283185307179586
@@ -41,8 +43,33 @@ cdef inline int add_flat_cap_facet(SweepVolumeMesh mesh, double a0, double a1, d
 
 
 @cython.auto_pickle(False)
-cdef class ConeMeshStore(PositionMeshStore):
+@cython.no_gc
+cdef class ConeMeshStore(MeshStore):
     """Position-only vertex store of the sweep volume."""
+
+    def __cinit__(self, *args, **kwargs):
+        self._vertices = RecordArray(sizeof(ConeVertex))
+
+    cpdef void buffer_data(self) except *:
+        upload_records(self, self._vertices)
+
+    cpdef add(self, Vector3 position):
+        cdef ConeVertex record
+        record._position = to_double_single3(position)
+        self._vertices.push(&record)
+
+    cpdef int get_stride_size(self) except? -1:
+        return sizeof(ConeVertex)
+
+    @property
+    def vertices(self):
+        """A new list of the records as mappings, in record order."""
+        return position_mappings(self._vertices)
+
+    @property
+    def raw(self):
+        """The records themselves as a flat float view (hi.x, hi.y, hi.z, lo.x, lo.y, lo.z per record)."""
+        return self._vertices.float_view()
 
 
 @cython.auto_pickle(False)
@@ -81,8 +108,8 @@ cdef class SweepVolumeMesh:
         self.vertex_description = upload_and_describe_positions(self.mesh_store, self.indexbuffer)
         self.vertex_array = VertexArray(self.vertex_description, self.indexbuffer)
 
+    # Rounded elevation strips: one quad per azimuth step at el_min, and at el_max below the zenith.
     cpdef void build_x_faces(self):
-        """Rounded elevation strips: one quad per azimuth step at el_min, and at el_max below the zenith."""
         cdef double step = (self.az_max - self.az_min) / self.az_precision
         cdef double a0, a1
         cdef int i
@@ -99,8 +126,8 @@ cdef class SweepVolumeMesh:
                                   rounded_point(a1, self.el_max, self.near_range),
                                   rounded_point(a1, self.el_max, self.far_range))
 
+    # Rounded azimuth walls: one quad per elevation step at az_min, then at az_max.
     cpdef void build_y_faces(self):
-        """Rounded azimuth walls: one quad per elevation step at az_min, then at az_max."""
         cdef double step = (self.el_max - self.el_min) / self.el_precision
         cdef double e0, e1
         cdef int j
@@ -116,8 +143,8 @@ cdef class SweepVolumeMesh:
                               rounded_point(self.az_max, e1, self.near_range),
                               rounded_point(self.az_max, e1, self.far_range))
 
+    # Rounded range caps: per azimuth and elevation step a near quad (away from the origin) and a far one.
     cpdef void build_z_faces(self):
-        """Rounded range caps: per azimuth and elevation step a near quad (away from the origin) and a far one."""
         cdef double az_step = (self.az_max - self.az_min) / self.az_precision
         cdef double el_step = (self.el_max - self.el_min) / self.el_precision
         cdef bint near_cap = self.near_range >= EPSILON
@@ -139,8 +166,8 @@ cdef class SweepVolumeMesh:
                                   rounded_point(a1, e0, self.far_range),
                                   rounded_point(a1, e1, self.far_range))
 
+    # Flat elevation strips: one quad per azimuth step at el_min, and at el_max below the zenith.
     cpdef void build_x_flat_faces(self):
-        """Flat elevation strips: one quad per azimuth step at el_min, and at el_max below the zenith."""
         cdef double step = (self.az_max - self.az_min) / self.az_precision
         cdef double top_sine = sin(self.el_max)
         cdef double a0, a1
@@ -158,8 +185,8 @@ cdef class SweepVolumeMesh:
                                   flat_point(a1, self.el_max, self.near_range, top_sine),
                                   flat_point(a1, self.el_max, self.far_range, top_sine))
 
+    # Flat azimuth walls: one quad at az_min, one at az_max.
     cpdef void build_y_flat_faces(self):
-        """Flat azimuth walls: one quad at az_min, one at az_max."""
         cdef double top_sine = sin(self.el_max)
         self.add_vertices(flat_point(self.az_min, self.el_min, self.near_range, top_sine),
                           flat_point(self.az_min, self.el_min, self.far_range, top_sine),
@@ -170,8 +197,8 @@ cdef class SweepVolumeMesh:
                           flat_point(self.az_max, self.el_max, self.near_range, top_sine),
                           flat_point(self.az_max, self.el_max, self.far_range, top_sine))
 
+    # Flat range caps: per azimuth step a ring-sector quad, or an apex triangle at the zenith.
     cpdef void build_z_flat_faces(self):
-        """Flat range caps: per azimuth step a ring-sector quad, or an apex triangle at the zenith."""
         cdef double step = (self.az_max - self.az_min) / self.az_precision
         cdef double top_sine = sin(self.el_max)
         cdef bint near_cap = self.near_range >= EPSILON
@@ -185,14 +212,22 @@ cdef class SweepVolumeMesh:
                 add_flat_cap_facet(self, a0, a1, self.near_range, top_sine, fan)
             add_flat_cap_facet(self, a0, a1, self.far_range, top_sine, fan)
 
+    # The quad (v0, v1, v2), (v1, v3, v2) as four new records. Nothing is uploaded: after construction
+    # only the host copies grow. The counters move only once every step has succeeded.
     cpdef void add_vertices(self, Vector3 v0, Vector3 v1, Vector3 v2, Vector3 v3):
-        """Append the quad (v0, v1, v2), (v1, v3, v2) as four new records; upload nothing."""
-        emit_quad(self.mesh_store, self.indexbuffer, self.vertex_count, v0, v1, v2, v3)
+        self.mesh_store.add(v0)
+        self.mesh_store.add(v1)
+        self.mesh_store.add(v2)
+        self.mesh_store.add(v3)
+        add_quad_indices(self.indexbuffer, self.vertex_count)
         self.vertex_count += 4
         self.index_count += 6
 
+    # The triangle (v0, v1, v2) as three new records, likewise.
     cpdef void add_single(self, Vector3 v0, Vector3 v1, Vector3 v2):
-        """Append the triangle (v0, v1, v2) as three new records; upload nothing."""
-        emit_triangle(self.mesh_store, self.indexbuffer, self.vertex_count, v0, v1, v2)
+        self.mesh_store.add(v0)
+        self.mesh_store.add(v1)
+        self.mesh_store.add(v2)
+        add_triangle_indices(self.indexbuffer, self.vertex_count)
         self.vertex_count += 3
         self.index_count += 3

@@ -1,12 +1,17 @@
 from quallo.vector3 cimport Vector3
 from velk.opengl.buffers.index_buffer cimport IntIndexBuffer
+from velk.opengl.buffers.mesh_store cimport MeshStore
+from velk.opengl.buffers.record_array cimport RecordArray
 from velk.opengl.buffers.vertex_array cimport VertexArray, VertexDescription
-from velk.scene.geometry.mesh_frame cimport PositionMeshStore, PositionVertex
+from velk.scene.geometry.mesh_frame cimport PositionVertex
 
 ctypedef PositionVertex FrustumVertex
 
-cdef class FrustumMeshStore(PositionMeshStore):
-    pass
+cdef class FrustumMeshStore(MeshStore):
+    cdef RecordArray _vertices
+    cpdef void buffer_data(self) except *
+    cpdef add(self, Vector3 position)
+    cpdef int get_stride_size(self) except? -1
 
 # A view frustum with its apex at the origin, opening along +z: six quads, 24 records, 36 indices,
 # counter-clockwise seen from inside.
