@@ -35,21 +35,3 @@ def no_gl_error_left(request):
         error = GL.glGetError()
     if errors:
         pytest.fail("GL error left pending by %s: %s" % (request.node.nodeid, ", ".join(errors)))
-
-
-class UnraisableRecorder(list):
-    """Collects, while entered, the errors that operations print and swallow as unraisable."""
-
-    def __enter__(self):
-        # Installed inside the test body: pytest installs its own hook around each test phase.
-        self._previous, sys.unraisablehook = sys.unraisablehook, self.append
-        return self
-
-    def __exit__(self, *exc_info):
-        sys.unraisablehook = self._previous
-
-
-@pytest.fixture
-def unraisable():
-    """Use as `with unraisable:`; the reports (exc_value, object = the operation's name) collect in it."""
-    return UnraisableRecorder()

@@ -2,6 +2,7 @@ import pytest
 from OpenGL import GL
 
 from tests.gltools import integer
+from tests.unraisable import unraisable_reports
 from velk.opengl.buffers.default_target import DefaultTarget
 
 
@@ -82,17 +83,17 @@ class FailingBind(DefaultTarget):
         raise RuntimeError("no framebuffer")
 
 
-def test_an_override_error_is_printed_and_swallowed_where_it_happens(unraisable):
+def test_an_override_error_is_printed_and_swallowed_where_it_happens():
     target = FailingBind(4, 4)
     GL.glViewport(0, 0, 9, 9)
-    with unraisable:
+    with unraisable_reports() as reports:
         target.begin()
         # bind() reports its own error and returns; begin() carries on with its other steps.
         assert list(GL.glGetIntegerv(GL.GL_VIEWPORT)) == [0, 0, 4, 4]
         target.end()
     assert list(GL.glGetIntegerv(GL.GL_VIEWPORT)) == [0, 0, 9, 9]
-    assert [str(report.exc_value) for report in unraisable] == ["no framebuffer"]
-    assert unraisable[0].object == "velk.opengl.buffers.default_target.DefaultTarget.bind"
+    assert [report.message for report in reports] == ["no framebuffer"]
+    assert reports[0].operation == "velk.opengl.buffers.default_target.DefaultTarget.bind"
     assert integer(GL.GL_ATTRIB_STACK_DEPTH) == 0
 
 

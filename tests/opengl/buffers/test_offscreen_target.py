@@ -9,6 +9,7 @@ from OpenGL import GL
 
 import velk.opengl.buffers.offscreen_target as offscreen_target
 from tests.gltools import IdPainter, buffer_bytes, integer, texture_image
+from tests.unraisable import unraisable_reports
 from velk.opengl.buffers.offscreen_target import OffscreenTarget
 from velk.opengl.buffers.texture import Texture2D, TextureParameter2D
 
@@ -177,12 +178,12 @@ def test_attachments_and_their_parameters(monkeypatch):
         OffscreenTarget(1, 1)
 
 
-def test_operations_print_and_swallow_their_errors(unraisable):
+def test_operations_print_and_swallow_their_errors():
     target = OffscreenTarget(3, 2)
-    with unraisable:
+    with unraisable_reports() as reports:
         target.resize(-1, 5)
-    assert [type(report.exc_value) for report in unraisable] == [ValueError]
-    assert str(unraisable[0].object).endswith("offscreen_target.OffscreenTarget.resize")
+    assert [report.error_type for report in reports] == [ValueError]
+    assert str(reports[0].operation).endswith("offscreen_target.OffscreenTarget.resize")
     assert (target.id_texture.width, target.id_texture.height) == (3, 2)
     with pytest.raises(TypeError):
         target.get_pixel_id(None, 0)

@@ -4,17 +4,15 @@ import numpy as np
 import pytest
 from OpenGL import GL
 
-from tests.gltools import buffer_bytes, integer
+from tests.gltools import bound_buffer, buffer_bytes, integer
+from tests.unraisable import unraisable_reports
 from velk.opengl.buffers.frame_buffer import FrameBuffer
 from velk.opengl.buffers.readback_store import ReadbackStore
 from velk.opengl.buffers.texture import TextureParameters2D
 
 
 def store_id(store):
-    store.bind()
-    name = integer(GL.GL_PIXEL_PACK_BUFFER_BINDING)
-    store.unbind()
-    return name
+    return bound_buffer(store, GL.GL_PIXEL_PACK_BUFFER_BINDING)
 
 
 def fill(store, values):
@@ -160,16 +158,16 @@ class FailingBind(ReadbackStore):
         ReadbackStore.bind(self)
 
 
-def test_read_operations_print_and_swallow_errors(unraisable, two_layer_target):
+def test_read_operations_print_and_swallow_errors(two_layer_target):
     store = FailingBind(3, 2)
     store.read_target(1, 3, 2)
     store.fail = True
-    with unraisable:
+    with unraisable_reports() as reports:
         assert store.read_single(1, 1) == 0.0
         store.read_target(1, 3, 2)
-    assert [str(report.exc_value) for report in unraisable] == ["bind failed", "bind failed"]
-    assert "ReadbackStore.read_single" in str(unraisable[0].object)
-    assert "ReadbackStore.read_target" in str(unraisable[1].object)
+    assert [report.message for report in reports] == ["bind failed", "bind failed"]
+    assert "ReadbackStore.read_single" in str(reports[0].operation)
+    assert "ReadbackStore.read_target" in str(reports[1].operation)
     # read_target stopped before it could put GL_NONE back; nothing else was left bound.
     assert integer(GL.GL_PIXEL_PACK_BUFFER_BINDING) == 0
     with pytest.raises(RuntimeError, match="bind failed"):

@@ -74,13 +74,3 @@ def ortho(scale, center=(0.0, 0.0)):
                      [0, 0, 0, 1]], dtype=np.float64)
 
 
-@contextlib.contextmanager
-def unraisable_reports():
-    """Collect the errors printed and swallowed inside the block, as (qualified name, type, message)."""
-    reports = []
-    previous = sys.unraisablehook
-    sys.unraisablehook = lambda report: reports.append((report.object, report.exc_type, str(report.exc_value)))
-    try:
-        yield reports
-    finally:
-        sys.unraisablehook = previous

@@ -7,7 +7,8 @@ from OpenGL import GL
 from quallo.vector3 import Vector3
 from tests.gltools import RenderTarget, buffer_bytes, draw_mesh
 from tests.scene.geometry.mesh_checks import (held, ortho, positions, records, triangle_normals, triangles,
-                                              unraisable_reports, uploaded, vertex_array_of)
+                                              uploaded, vertex_array_of)
+from tests.unraisable import unraisable_reports
 from velk.scene.geometry.crowned_orb_mesh import CrownedOrbMesh, CrownedOrbMeshStore
 
 WGS84_ECC = 0.081819190842622

@@ -9,6 +9,7 @@ import pytest
 from quallo.vector3 import Vector3
 from tests.cython_snippet import build_module
 from tests.scene.geometry.mesh_checks import frame
+from tests.unraisable import unraisable_reports
 from velk.scene.geometry.crowned_orb_mesh import CrownedOrbMesh, CrownedOrbMeshStore
 from velk.scene.geometry.flat_sheet_mesh import FlatSheetMesh
 from velk.scene.geometry.graticule_mesh import GraticuleMesh
@@ -138,7 +139,7 @@ def test_table_only_operations_of_the_crowned_orb(importer):
     assert list(store.raw) == [1.0 + i for i in range(11)] + [20.0 + i for i in range(11)]
 
 
-def test_a_point_found_in_the_table_returns_what_is_stored_there(importer, unraisable):
+def test_a_point_found_in_the_table_returns_what_is_stored_there(importer):
     orb = CrownedOrbMesh(0.0, 1.0, 1)
     count = orb.mesh_store.get_last_index() + 1
     # The key of the grid point (0.5, 0.5, -1): the position in doubles, then u and v as 32-bit floats.
@@ -146,21 +147,21 @@ def test_a_point_found_in_the_table_returns_what_is_stored_there(importer, unrai
     c, s = math.cos(phi), math.sin(phi)
     key = (math.cos(0.5) * c, math.sin(0.5) * c, s, float(np.float32(0.5 / 6.283185307179586)),
            float(np.float32(0.5 - phi / 3.141592653589793)))
-    with unraisable:
+    with unraisable_reports() as reports:
         assert importer.orb_points(orb, {key: "not an index"}) == (count, 0, count)
-    assert [(report.object, type(report.exc_value)) for report in unraisable] == [
+    assert [(report.operation, report.error_type) for report in reports] == [
         ("velk.scene.geometry.crowned_orb_mesh.CrownedOrbMesh.add_vector", TypeError)]
     assert orb.mesh_store.get_last_index() + 1 == count + 1
 
 
-def test_a_failing_get_last_index_is_reported_and_counts_as_zero(importer, unraisable):
+def test_a_failing_get_last_index_is_reported_and_counts_as_zero(importer):
     class Broken(CrownedOrbMeshStore):
         def get_last_index(self):
             raise RuntimeError("no count")
 
     store = Broken()
-    with unraisable:
+    with unraisable_reports() as reports:
         assert importer.add_orb_record(store, 1.0) == 0
-    assert [(report.object, str(report.exc_value)) for report in unraisable] == [
+    assert [(report.operation, report.message) for report in reports] == [
         ("velk.scene.geometry.crowned_orb_mesh.CrownedOrbMeshStore.get_last_index", "no count")]
     assert len(store.raw) == 11

@@ -7,7 +7,8 @@ from OpenGL import GL
 
 from quallo.vector3 import Vector3
 from tests.gltools import buffer_bytes, integer, vertex_attribute
-from tests.scene.geometry.mesh_checks import frame, held, records, split_double, unraisable_reports, uploaded
+from tests.scene.geometry.mesh_checks import frame, held, records, split_double, uploaded
+from tests.unraisable import unraisable_reports
 from velk.opengl.buffers.index_buffer import IntIndexBuffer
 from velk.opengl.buffers.mesh_store import MeshStore
 from velk.opengl.buffers.vertex_array import VertexArray, VertexDescription

@@ -4,8 +4,9 @@ import numpy as np
 import pytest
 
 from tests.gltools import RenderTarget, draw_mesh
-from tests.scene.geometry.mesh_checks import (held, ortho, positions, triangle_normals, triangles, unraisable_reports,
-                                              uploaded, vertex_array_of)
+from tests.scene.geometry.mesh_checks import (held, ortho, positions, triangle_normals, triangles, uploaded,
+                                              vertex_array_of)
+from tests.unraisable import unraisable_reports
 from velk.scene.geometry.sweep_volume_mesh import ConeMeshStore, SweepVolumeMesh
 
 PI = math.pi
