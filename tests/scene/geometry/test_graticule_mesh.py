@@ -4,7 +4,8 @@ import numpy as np
 import pytest
 
 from tests.gltools import RenderTarget, draw_mesh
-from tests.scene.geometry.mesh_checks import (held, ortho, positions, triangle_normals, triangles, uploaded, vertex_array_of)
+from tests.scene.geometry.mesh_checks import (held, ortho, positions, triangle_normals, triangles, uploaded,
+                                              vertex_array_of)
 from tests.unraisable import unraisable_reports
 from velk.scene.geometry.graticule_mesh import GraticuleMesh, GraticuleMeshStore
 
