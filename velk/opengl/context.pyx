@@ -89,16 +89,21 @@ cdef inline bint same_face(const FaceStencilState* a, const FaceStencilState* b)
             and a.depth_pass == b.depth_pass)
 
 
+cdef GLint max_draw_buffers = 0
+
+
 cdef void clear_data_attachments() nogil:
     """Zero every draw buffer after the first: they hold data such as pick ids, where the clear
     colour would read as an id and 0 means "nothing here"."""
-    cdef GLint buffer_count = 0
+    global max_draw_buffers
     cdef GLint draw_buffer = GL_NONE
     cdef GLfloat zero[4]
     cdef GLint index
     zero[0] = zero[1] = zero[2] = zero[3] = 0.0
-    glGetIntegerv(GL_MAX_DRAW_BUFFERS, &buffer_count)
-    for index in range(1, buffer_count):
+    if max_draw_buffers == 0:
+        glGetIntegerv(GL_MAX_DRAW_BUFFERS, &max_draw_buffers)
+    # Which buffers the bound framebuffer draws into is its own state: asked once per pass.
+    for index in range(1, max_draw_buffers):
         glGetIntegerv(GL_DRAW_BUFFER0 + index, &draw_buffer)
         if draw_buffer != GL_NONE:
             glClearBufferfv(GL_COLOR, index, zero)
