@@ -1,5 +1,6 @@
 # cython: allow_none_for_extension_args=False
 """Placement of an object in the world: scale, then rotation, then translation."""
+from quallo.arguments cimport require_value
 from quallo.matrix4 cimport Matrix4
 from quallo.quaternion cimport Quaternion
 from quallo.vector3 cimport Vector3
@@ -24,8 +25,7 @@ cdef class Transform:
             return self._position
 
         def __set__(self, value):
-            if value is None:
-                raise TypeError("Cannot convert NoneType to quallo.vector3.Vector3")
+            require_value(value, Vector3)
             self._position = value
 
     property rotation:
@@ -34,8 +34,7 @@ cdef class Transform:
             return self._rotation
 
         def __set__(self, value):
-            if value is None:
-                raise TypeError("Cannot convert NoneType to quallo.quaternion.Quaternion")
+            require_value(value, Quaternion)
             self._rotation = value
 
     property scale:
@@ -44,8 +43,7 @@ cdef class Transform:
             return self._scale
 
         def __set__(self, value):
-            if value is None:
-                raise TypeError("Cannot convert NoneType to quallo.vector3.Vector3")
+            require_value(value, Vector3)
             self._scale = value
 
     property world_matrix:

@@ -5,6 +5,7 @@ A host with a window system brings its own context; tests, benchmarks and the de
 """
 from libc.math cimport cos, sin, log2, sqrt, M_PI
 
+from quallo.arguments cimport require_value
 from quallo.matrix4 cimport Matrix4
 from quallo.vector3 cimport Vector3
 from velk.opengl.camera cimport Camera
@@ -205,8 +206,7 @@ cdef class OrbitCamera(Camera):
             return self._target
 
         def __set__(self, value):
-            if value is None:
-                raise TypeError("Cannot convert NoneType to quallo.vector3.Vector3")
+            require_value(value, Vector3)
             self._target = value
 
     cpdef void update(self):

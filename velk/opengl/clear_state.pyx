@@ -1,9 +1,9 @@
 """What a pass clears its render target to."""
 cimport cython
 
+from quallo.arguments cimport require_value
 from quallo.vector4f cimport Vector4f
 from velk.opengl.glconst cimport GL_COLOR_BUFFER_BIT, GL_DEPTH_BUFFER_BIT, GL_STENCIL_BUFFER_BIT
-from velk.typecheck cimport require_value
 
 
 @cython.auto_pickle(False)

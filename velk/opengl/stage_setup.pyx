@@ -1,14 +1,13 @@
 """The per-view stage setup and the scene uniform block StageSetupBlock that every drawable reads."""
 cimport cython
 
-from quallo.arguments cimport refuse_none
+from quallo.arguments cimport refuse_none, require_value
 from quallo.ds_math cimport Vector3ds, to_vector3ds
 from quallo.matrix4f cimport Matrix4f
 from quallo.rectanglef cimport Rectanglef
 from quallo.vector3 cimport Vector3
 from velk.opengl.buffers.param_store cimport ParamStore
 from velk.opengl.clear_state cimport ClearState
-from velk.typecheck cimport require_value
 
 from velk.opengl.glsl.glsl_reference_include import GlslReferenceInclude
 
