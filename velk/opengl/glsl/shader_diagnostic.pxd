@@ -15,3 +15,8 @@ cdef class ShaderDiagnostic:
 # (text, file, zero-based line in file, include chain) per line of the compiled text.
 cpdef ShaderDiagnostic create_shader_diagnostic_from_string(str message_line, str source_path,
                                                             list source_lines)
+
+# The report of an error in GLSL source, the one form every such report takes: the include chain
+# `parents` ((file, zero-based line) pairs, outermost first), then the file and zero-based line at
+# fault, that line's text and the message.
+cdef str glsl_error_report(list parents, str file_name, int line, str source_text, str message)

@@ -27,14 +27,9 @@ cdef class ShaderDiagnostic:
         self.message_code = message_code.strip()
         self.message = message.strip()
         self.source_code = source_code.strip()
-
-        report = ["Error in GLSL File:\n"]
-        for parent in parents:
-            report.append("  File \"{0}\", line {1}\n".format(parent[0], parent[1] + 1))
-        report.append("  File \"{0}\", line {1}\n".format(self.local_file, self.local_line_number + 1))
-        report.append("    {0}\n".format(self.source_code))
-        report.append("  {0} {1} {2}".format(self.message_type, self.message_code, self.message))
-        self.report_text = "".join(report)
+        self.report_text = glsl_error_report(
+            parents, self.local_file, self.local_line_number, self.source_code,
+            "{0} {1} {2}".format(self.message_type, self.message_code, self.message))
 
     def __repr__(self):
         return self.report_text
@@ -62,6 +57,16 @@ cdef class ShaderDiagnostic:
     property shader_code_line:
         def __get__(self):
             return self.source_code
+
+
+cdef str glsl_error_report(list parents, str file_name, int line, str source_text, str message):
+    report = ["Error in GLSL File:\n"]
+    for parent in parents:
+        report.append("  File \"{0}\", line {1}\n".format(parent[0], parent[1] + 1))
+    report.append("  File \"{0}\", line {1}\n".format(file_name, line + 1))
+    report.append("    {0}\n".format(source_text))
+    report.append("  " + message)
+    return "".join(report)
 
 
 cpdef ShaderDiagnostic create_shader_diagnostic_from_string(str message_line, str source_path,

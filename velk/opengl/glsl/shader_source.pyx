@@ -11,6 +11,7 @@ import re
 
 from velk.resource cimport get_path
 from velk.opengl.glsl.glsl_reference_include cimport get_include_text
+from velk.opengl.glsl.shader_diagnostic cimport glsl_error_report
 from velk.opengl.glsl.shader_diagnostic import GlslException
 
 INCLUDE_REGEX = re.compile(r'^\s*#\s*include\s+"(?P<name>[^"]+)"\s*$')
@@ -59,7 +60,8 @@ cdef _expand(str name, str file_path, str text, list parents, list lines, set ex
                 _expand(include_name, None, registered, chain, lines, expanded)
             continue
         if file_path is None:
-            raise GlslException(_include_error(chain, line, include_name, "is not a registered include text"))
+            raise GlslException(_include_error(parents, name, number, line, include_name,
+                                               "is not a registered include text"))
         include_path = os.path.normpath(os.path.join(os.path.dirname(file_path), include_name.replace("\\", "/")))
         if include_path in expanded:
             continue
@@ -67,7 +69,8 @@ cdef _expand(str name, str file_path, str text, list parents, list lines, set ex
             included = _read(include_path)
         except OSError as error:
             raise GlslException(_include_error(
-                chain, line, include_name, "is neither a registered include text nor a readable file (%s)" % error))
+                parents, name, number, line, include_name,
+                "is neither a registered include text nor a readable file (%s)" % error))
         _expand(_relative_name(name, include_name), include_path, included, chain, lines, expanded)
 
 
@@ -78,10 +81,7 @@ cdef str _relative_name(str including, str include_name):
     return joined.replace("/", "\\")
 
 
-cdef str _include_error(list chain, str line, str include_name, str problem):
-    report = ["Error in GLSL File:\n"]
-    for file_name, number in chain:
-        report.append("  File \"{0}\", line {1}\n".format(file_name, number + 1))
-    report.append("    {0}\n".format(line.strip()))
-    report.append("  include \"{0}\" {1}".format(include_name, problem))
-    return "".join(report)
+cdef str _include_error(list parents, str name, int number, str line, str include_name, str problem):
+    """The report of line `number` of `name`, which includes `include_name`, with what is wrong with it."""
+    return glsl_error_report(parents, name, number, line.strip(),
+                             "include \"{0}\" {1}".format(include_name, problem))
