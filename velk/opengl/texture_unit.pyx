@@ -5,14 +5,13 @@ are never reused, rather than GL names, which are: a deleted texture or sampler 
 again, so an object that inherits a recycled name is always bound. (GL itself unbinds a deleted
 object; the record's stale serial then only costs one bind.)
 """
-from velk.opengl.buffers.texture cimport Texture
+from velk.opengl.buffers.texture cimport Texture, new_serial
 from velk.opengl.gl cimport *
 from velk.opengl.glconst cimport *
 
 cdef unsigned long long NOTHING = 0
 # What the record says before the first bind: the host may have left anything there.
 cdef unsigned long long UNKNOWN = <unsigned long long>-1
-cdef unsigned long long _next_serial = 0
 
 
 cdef float supported_anisotropy(float requested) except -1:
@@ -30,15 +29,13 @@ cdef class TextureSampler:
 
     def __cinit__(self, GLenum min_filter, GLenum mag_filter, GLenum wrap_s, GLenum wrap_t,
                   float max_anisotropy=1.0):
-        global _next_serial
         self.max_anisotropy = supported_anisotropy(max_anisotropy)
         self.min_filter = min_filter
         self.mag_filter = mag_filter
         self.wrap_s = wrap_s
         self.wrap_t = wrap_t
         glGenSamplers(1, &self.gl_id)
-        _next_serial += 1
-        self.serial = _next_serial
+        self.serial = new_serial()
         glSamplerParameteri(self.gl_id, GL_TEXTURE_MIN_FILTER, min_filter)
         glSamplerParameteri(self.gl_id, GL_TEXTURE_MAG_FILTER, mag_filter)
         glSamplerParameteri(self.gl_id, GL_TEXTURE_WRAP_S, wrap_s)

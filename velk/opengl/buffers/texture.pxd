@@ -1,5 +1,9 @@
 from velk.opengl.gl cimport GLenum, GLuint
 
+# A number never handed out before in this process, unlike GL names: what texture units remember as
+# bound, for textures and sampler objects alike.
+cdef unsigned long long new_serial()
+
 
 cdef class TextureParameter2D:
     cdef readonly GLenum min_filter

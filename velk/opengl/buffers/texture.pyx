@@ -13,7 +13,7 @@ from velk.opengl.glconst cimport *
 cdef unsigned long long _next_serial = 0
 
 
-cdef unsigned long long new_texture_serial():
+cdef unsigned long long new_serial():
     global _next_serial
     _next_serial += 1
     return _next_serial
@@ -81,7 +81,7 @@ cdef class Texture:
 
     def __cinit__(self, *args, **kwargs):
         glGenTextures(1, &self.gl_id)
-        self.serial = new_texture_serial()
+        self.serial = new_serial()
         self.parameters = DEFAULT_PARAMETERS
 
     def __dealloc__(self):
