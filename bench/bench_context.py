@@ -13,7 +13,6 @@ Velk and floor runs take turns, so both see the same machine; the best run of ea
 Cases follow bench/run.py: `run(repeats)` yields (case, best seconds, floor seconds).
 """
 import gc
-import os
 import time
 
 from OpenGL import GL
@@ -21,6 +20,7 @@ from OpenGL import GL
 from bench import context_draws, floor_draws
 from quallo.vector3f import Vector3f
 from quallo.vector4f import Vector4f
+from tests.gltools import use_test_shaders
 
 DRAWS = 5000
 CHECK_DRAWS = 4
@@ -28,7 +28,6 @@ SIZE = 8
 COLOR = (0.25, 0.5, 0.125, 0.25)
 # Counter-clockwise, so the layered setup's culling keeps it; it covers 3 pixels of the 8 x 8 target.
 TRIANGLE = ((-1.0, -1.0, 0.0), (-0.25, -1.0, 0.0), (-1.0, -0.25, 0.0))
-SHADERS = os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(__file__))), "tests", "opengl", "glsl")
 
 
 def python_draws(context, even_setup, odd_setup, color, color_value, index_count, draws):
@@ -56,10 +55,8 @@ class Scene:
         from velk.opengl.glsl.program import Program
         from velk.opengl.pass_setup import PassSetup
         from velk.opengl.raster_config.raster_config import RasterConfig
-        from velk.resource import add_search_path, search_roots
 
-        if SHADERS not in search_roots():
-            add_search_path(SHADERS)
+        use_test_shaders()
         self.program = Program("glsl_tests\\flat_vs.glsl", "glsl_tests\\flat_fs.glsl")
         self.color = self.program.uniforms["u_color"]
         self.color_value = Vector4f(*COLOR)

@@ -3,14 +3,13 @@
 Cases follow bench/run.py: `run(repeats)` yields (case, best seconds, floor seconds or None).
 """
 import gc
-import os
 import time
 
 from quallo.matrix4f import Matrix4f
 from quallo.vector4f import Vector4f
+from tests.gltools import use_test_shaders
 
 DRAWS = 10000
-SHADERS = os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(__file__))), "tests", "opengl", "glsl")
 
 
 def best_time(step, repeats):
@@ -25,8 +24,7 @@ def best_time(step, repeats):
 
 def run(repeats):
     from velk.opengl.glsl.program import Program
-    from velk.resource import add_search_path
-    add_search_path(SHADERS)
+    use_test_shaders()
     program = Program("glsl_tests\\fullscreen_vs.glsl", "glsl_tests\\all_types_fs.glsl")
     uniforms = program.uniforms
     world_hi, world_lo, color = Matrix4f(), Matrix4f(), Vector4f(1.0, 0.5, 0.25, 1.0)
