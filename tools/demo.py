@@ -66,15 +66,17 @@ def position_array(mesh):
 
 
 class Drawable:
-    """One mesh drawn with the demo's program: its placement, colour, pick id and raster state."""
+    """One mesh drawn with the demo's program: its placement, colour, pick id and raster state.
 
-    def __init__(self, mesh, transform, color, pick_id, primitive=GL_TRIANGLES):
-        from velk.opengl.glsl.program import Program
+    The drawables share one program; each sets every uniform it reads before it draws.
+    """
+
+    def __init__(self, program, mesh, transform, color, pick_id, primitive=GL_TRIANGLES):
         from velk.opengl.pass_setup import PassSetup
         from velk.opengl.raster_config.raster_config import RasterConfig
         self.mesh, self.transform, self.primitive = mesh, transform, primitive
         self.color, self.pick_id = color, pick_id
-        self.program = Program("demo\\mesh_vs.glsl", "demo\\mesh_fs.glsl", None)
+        self.program = program
         config = RasterConfig()
         config.depth_test.enabled = True
         config.depth_test.function = GL_LEQUAL
@@ -93,6 +95,7 @@ class Drawable:
 
 
 def build_scene():
+    from velk.opengl.glsl.program import Program
     from velk.scene.geometry.crowned_orb_mesh import CrownedOrbMesh
     from velk.scene.geometry.graticule_mesh import GraticuleMesh
     from velk.scene.geometry.sweep_volume_mesh import SweepVolumeMesh
@@ -109,15 +112,16 @@ def build_scene():
     nadir = Vector3(-satellite.x, -satellite.y, -satellite.z).normalize()
     camera_mount = Transform(satellite, rotation_between(Vector3(0, 0, 1), nadir))
 
+    program = Program("demo\\mesh_vs.glsl", "demo\\mesh_fs.glsl", None)
     return [
-        Drawable(CrownedOrbMesh(EARTH_ECCENTRICITY, EARTH_RADIUS, 5), Transform(),
+        Drawable(program, CrownedOrbMesh(EARTH_ECCENTRICITY, EARTH_RADIUS, 5), Transform(),
                  Vector4f(0.16, 0.36, 0.72, 1.0), 1.0),
-        Drawable(GraticuleMesh(EARTH_ECCENTRICITY, EARTH_RADIUS * 1.0015), Transform(),
+        Drawable(program, GraticuleMesh(EARTH_ECCENTRICITY, EARTH_RADIUS * 1.0015), Transform(),
                  Vector4f(0.3, 0.45, 0.7, 1.0), 2.0, primitive=GL_LINES),
-        Drawable(SweepVolumeMesh(-1.05, 1.05, 0.25, 1.1, 100.0, 2500.0, 32, 16, True), sensor,
+        Drawable(program, SweepVolumeMesh(-1.05, 1.05, 0.25, 1.1, 100.0, 2500.0, 32, 16, True), sensor,
                  Vector4f(1.0, 0.62, 0.12, 1.0), 3.5),
-        Drawable(ViewPyramidMesh.create_from_fov_aspect(math.radians(25.0), 1.5, 200.0, 5500.0), camera_mount,
-                 Vector4f(0.3, 1.0, 0.45, 1.0), 4.25),
+        Drawable(program, ViewPyramidMesh.create_from_fov_aspect(math.radians(25.0), 1.5, 200.0, 5500.0),
+                 camera_mount, Vector4f(0.3, 1.0, 0.45, 1.0), 4.25),
     ], sensor.world_matrix.transform_point(sweep_point(0.0, 0.7, 1300.0)), satellite.add(nadir.multiply(2800.0))
 
 
