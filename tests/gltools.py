@@ -184,6 +184,14 @@ def bound_buffer(store, binding):
         store.unbind()
 
 
+def split_double(values):
+    """The high/low float parts of doubles, as vertex records and uniform blocks carry them; computed here
+    independently of the math package."""
+    values = np.asarray(values, dtype=np.float64)
+    hi = values.astype(np.float32)
+    return hi, (values - hi.astype(np.float64)).astype(np.float32)
+
+
 TEST_SHADER_ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "opengl", "glsl")
 
 

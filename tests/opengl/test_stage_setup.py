@@ -20,7 +20,7 @@ from velk.opengl.camera import Camera
 from velk.opengl.clear_state import ClearState
 from velk.opengl.glsl.glsl_reference_include import GlslReferenceInclude
 from velk.opengl.stage_setup import StageSetup
-from tests.gltools import (RenderTarget, bound_buffer, buffer_bytes, compile_program, integer,
+from tests.gltools import (RenderTarget, bound_buffer, buffer_bytes, compile_program, integer, split_double,
                            uniform_block_layout)
 
 BLOCK_KEY = "velk.opengl.stage_setup.stage_setup_uniform_block"
@@ -41,18 +41,11 @@ MEMBERS = {
 }
 
 
-def split(values):
-    """hi/lo float parts of doubles, computed here independently of the math package."""
-    hi = np.array(values, dtype=np.float32)
-    lo = (np.array(values, dtype=np.float64) - hi.astype(np.float64)).astype(np.float32)
-    return hi, lo
-
-
 def expected_block(camera):
     """Member -> float32 array that apply() must write for `camera`."""
     direction = camera.view_dir.normalize()
-    eye_hi, eye_lo = split([camera.eye.x, camera.eye.y, camera.eye.z])
-    dir_hi, dir_lo = split([direction.x, direction.y, direction.z])
+    eye_hi, eye_lo = split_double([camera.eye.x, camera.eye.y, camera.eye.z])
+    dir_hi, dir_lo = split_double([direction.x, direction.y, direction.z])
     f32 = lambda *values: np.array(values, dtype=np.float32)  # noqa: E731
     return {
         "view": f32(*camera.view_relative_eye.to_list()),

@@ -58,13 +58,6 @@ def held(mesh):
     return record_bytes, np.array(mesh.indexbuffer.indices, dtype=np.uint32).tobytes()
 
 
-def split_double(values):
-    """The high/low float parts of doubles, as the vertex records carry them."""
-    values = np.asarray(values, dtype=np.float64)
-    hi = values.astype(np.float32)
-    return hi, (values - hi.astype(np.float64)).astype(np.float32)
-
-
 def ortho(scale, center=(0.0, 0.0)):
     """Clip-space matrix of a parallel view down the z axis: x and y scaled by `scale` about `center`,
     every depth 0 so that nothing is clipped in z."""
