@@ -2,8 +2,7 @@
 cimport cython
 
 from quallo.arguments cimport refuse_none, require_value
-from quallo.ds_math cimport to_double_single3
-from quallo.math_structs cimport double_single3
+from quallo.ds_math cimport Vector3ds, to_vector3ds
 from quallo.matrix4f cimport Matrix4f
 from quallo.rectanglef cimport Rectanglef
 from quallo.vector3 cimport Vector3
@@ -30,11 +29,10 @@ stage_setup_uniform_block = (
 )
 
 
-# Split into the block's own struct form: apply() runs every frame and needs no Vector3ds objects.
-cdef inline double_single3 _split(object vector) except *:
+cdef inline Vector3ds _split(object vector):
     cdef Vector3 checked = vector
     require_value(checked, Vector3)
-    return to_double_single3(checked)
+    return to_vector3ds(checked)
 
 
 cdef inline Matrix4f _to_float(object matrix):
@@ -89,7 +87,7 @@ cdef class StageSetup:
     # the block and the GL buffer with the last good frame.
     cpdef apply(self):
         cdef StageSetupBlock block
-        cdef double_single3 eye, view_dir
+        cdef Vector3ds eye, view_dir
         cdef Matrix4f view, projection
         camera = self._camera
         if not camera:
@@ -103,10 +101,10 @@ cdef class StageSetup:
         block.log_z_fcoef = <float><double>camera.logz_fcoef
         block.log_z_near = <float><double>camera.near
         block.padding0 = block.padding1 = block.padding2 = block.padding3 = block.padding4 = 0.0
-        block.eye_high = eye.hi
-        block.eye_low = eye.lo
-        block.view_dir_high = view_dir.hi
-        block.view_dir_low = view_dir.lo
+        block.eye_high = eye._hi.data
+        block.eye_low = eye._lo.data
+        block.view_dir_high = view_dir._hi.data
+        block.view_dir_low = view_dir._lo.data
         block.view_width = <float><double>camera.viewport.width
         block.view_height = <float><double>camera.viewport.height
         self.block = block
