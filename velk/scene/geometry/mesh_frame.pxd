@@ -31,6 +31,25 @@ cdef struct FloatAttribute:
 cdef int add_quad_indices(IntIndexBuffer indices, int first) except -1
 cdef int add_triangle_indices(IntIndexBuffer indices, int first) except -1
 
+
+# The same patterns written into room already made (IntIndexBuffer.extend); each returns the address
+# after what it wrote.
+cdef inline GLuint* put_quad_indices(GLuint* index, GLuint first) nogil:
+    index[0] = first
+    index[1] = first + 1
+    index[2] = first + 2
+    index[3] = first + 1
+    index[4] = first + 3
+    index[5] = first + 2
+    return index + 6
+
+
+cdef inline GLuint* put_triangle_indices(GLuint* index, GLuint first) nogil:
+    index[0] = first
+    index[1] = first + 1
+    index[2] = first + 2
+    return index + 3
+
 # The common end of every geometry constructor: upload the store, then the index buffer, and describe
 # the record's attributes (in location order) over the store.
 cdef VertexDescription upload_and_describe(MeshStore store, IntIndexBuffer indices,

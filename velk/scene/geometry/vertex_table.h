@@ -41,6 +41,10 @@ inline int vertex_table_find(const VertexTable& table, const VertexKey& key) {
     return found == table.end() ? -1 : found->second;
 }
 
+inline void vertex_table_reserve(VertexTable& table, size_t count) {
+    table.reserve(count);
+}
+
 inline void vertex_table_insert(VertexTable& table, const VertexKey& key, int index) {
     table.emplace(key, index);
 }
