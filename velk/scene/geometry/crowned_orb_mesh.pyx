@@ -11,7 +11,6 @@ sharing vertices through one table of exact position and texture-coordinate keys
 cimport cython
 from libc.math cimport cos, pow, sin, sqrt
 from cpython.object cimport PyObject
-from cpython.sequence cimport PySequence_Fast_ITEMS
 from libcpp.vector cimport vector
 
 from quallo.ds_math cimport double_single3_of
@@ -93,11 +92,17 @@ cdef class CrownedOrbMeshStore(MeshStore):
 # itself, so each use of such a point makes a record of its own. `u_key` and `v_key`, where given, are
 # float objects equal to the key's u and v, shared among the keys of a grid's column or row.
 cdef inline int vertex_index(CrownedOrbMesh mesh, double phi, double lam, dict vertex_data,
-                             bint* matchable, PyObject* u_key=NULL, PyObject* v_key=NULL) except? -1:
-    cdef double c = cos(phi)
-    cdef double s = sin(phi)
-    cdef double cc = cos(lam) * c
-    cdef double sc = sin(lam) * c
+                             bint* matchable) except? -1:
+    return vertex_index_at(mesh, phi, lam, cos(phi), sin(phi), cos(lam), sin(lam), vertex_data, matchable,
+                           NULL, NULL)
+
+
+# The same, given the cosine and sine of `phi` (c, s) and of `lam` (cos_lam, sin_lam).
+cdef inline int vertex_index_at(CrownedOrbMesh mesh, double phi, double lam, double c, double s,
+                                double cos_lam, double sin_lam, dict vertex_data, bint* matchable,
+                                PyObject* u_key, PyObject* v_key) except? -1:
+    cdef double cc = cos_lam * c
+    cdef double sc = sin_lam * c
     cdef double n = mesh.radius / sqrt(1.0 - mesh.ecc_squared * s * s)
     cdef double x = n * cc
     cdef double y = n * sc
@@ -342,92 +347,119 @@ cdef int first_cap_use(CrownedOrbMesh mesh, Vector3 point, int* known, dict vert
 # the table, so a point's index, once found, stands for every later use of that point: each distinct
 # point is converted and looked up once, in the order of its first use, as six-per-cell lookups would
 # meet it. The longitudes and row coordinates are formed exactly as `add_quad` forms them, so a shared
-# corner is the very same point from every cell.
+# corner is the very same point from every cell, and their sines and cosines are taken once.
+
+# One column or row of the grid: its longitude or its row coordinate and latitude, their cosine and
+# sine, and for the keys of a Python table the float object of u or v that all its keys share.
+cdef struct Column:
+    double lam
+    double cos_lam
+    double sin_lam
+    PyObject* u_key
+
+cdef struct Row:
+    double y
+    double phi
+    double cos_phi
+    double sin_phi
+    PyObject* v_key
+
+
 cdef int add_grid(CrownedOrbMesh mesh, double lon0, double pole, dict vertex_data) except -1:
     cdef int rows = mesh.grid_rows
     cdef int first = mesh.first_grid_row
     if first >= rows:
         return 0
     cdef double step = 1.0 / rows
-    cdef vector[double] lam
+    cdef vector[Column] columns
+    cdef Row rows_of_cell[2]
+    cdef Row* upper_row = &rows_of_cell[0]
+    cdef Row* lower_row = &rows_of_cell[1]
     # Indices known so far of the points on the cell's upper and lower row edge; -1 where not yet.
     cdef vector[int] upper
     cdef vector[int] lower
     cdef GLuint* index
-    cdef double ya, yb
-    cdef int row, column, j, i, h, l
-    # The float objects of the keys' u per column and v of the two rows, for the keys of a Python table.
-    cdef list u_keys = None
-    cdef object va = None, vb = None
-    cdef PyObject** u = NULL
-    cdef PyObject* a = NULL
-    cdef PyObject* b = NULL
+    cdef int row, column, j, i, h
     cdef bint shared = vertex_data is not _private_table_dict
-    lam.resize(rows + 1)
+    cdef list u_keys = [] if shared else None
+    cdef object upper_v = None, lower_v = None
+    columns.resize(rows + 1)
     for column in range(rows + 1):
-        lam[column] = ((column * step) * PI) * 0.5 + lon0
-    if shared:
-        u_keys = [<double><float>(lam[column] / TWO_PI) for column in range(rows + 1)]
-        u = PySequence_Fast_ITEMS(u_keys)
+        columns[column].lam = ((column * step) * PI) * 0.5 + lon0
+        columns[column].cos_lam = cos(columns[column].lam)
+        columns[column].sin_lam = sin(columns[column].lam)
+        columns[column].u_key = NULL
+        if shared:
+            u_keys.append(<double><float>(columns[column].lam / TWO_PI))
+            columns[column].u_key = <PyObject*>u_keys[column]
     lower.assign(rows + 1, -1)
+    set_row(lower_row, first * step, pole)
+    if shared:
+        lower_v = <double><float>(0.5 - lower_row.phi / PI)
+        lower_row.v_key = <PyObject*>lower_v
     index = mesh.indexbuffer.extend(6 * <size_t>(rows - first) * rows)
     for row in range(first, rows):
-        ya = row * step
-        yb = (row + 1) * step
-        if shared:
-            va = <double><float>(0.5 - grid_latitude(ya, pole) / PI)
-            vb = <double><float>(0.5 - grid_latitude(yb, pole) / PI)
-            a = <PyObject*>va
-            b = <PyObject*>vb
         upper.swap(lower)
         lower.assign(rows + 1, -1)
+        upper_row, lower_row = lower_row, upper_row
+        upper_v = lower_v
+        set_row(lower_row, (row + 1) * step, pole)
+        if shared:
+            lower_v = <double><float>(0.5 - lower_row.phi / PI)
+            lower_row.v_key = <PyObject*>lower_v
         for column in range(rows):
-            j = grid_point(mesh, &upper[column], lam[column], ya, pole, vertex_data, u, column, a)
+            j = grid_point(mesh, &upper[column], &columns[column], upper_row, pole, vertex_data)
             if pole > 0:
-                i = grid_point(mesh, &upper[column + 1], lam[column + 1], ya, pole, vertex_data, u, column + 1, a)
-                h = grid_point(mesh, &lower[column], lam[column], yb, pole, vertex_data, u, column, b)
+                i = grid_point(mesh, &upper[column + 1], &columns[column + 1], upper_row, pole, vertex_data)
+                h = grid_point(mesh, &lower[column], &columns[column], lower_row, pole, vertex_data)
                 index[0] = j
                 index[1] = i
                 index[2] = h
-                index[3] = grid_point(mesh, &lower[column], lam[column], yb, pole, vertex_data, u, column, b)
-                index[4] = grid_point(mesh, &upper[column + 1], lam[column + 1], ya, pole, vertex_data, u, column + 1, a)
+                index[3] = grid_point(mesh, &lower[column], &columns[column], lower_row, pole, vertex_data)
+                index[4] = grid_point(mesh, &upper[column + 1], &columns[column + 1], upper_row, pole,
+                                      vertex_data)
             else:
-                h = grid_point(mesh, &lower[column], lam[column], yb, pole, vertex_data, u, column, b)
-                i = grid_point(mesh, &upper[column + 1], lam[column + 1], ya, pole, vertex_data, u, column + 1, a)
+                h = grid_point(mesh, &lower[column], &columns[column], lower_row, pole, vertex_data)
+                i = grid_point(mesh, &upper[column + 1], &columns[column + 1], upper_row, pole, vertex_data)
                 index[0] = j
                 index[1] = h
                 index[2] = i
-                index[3] = grid_point(mesh, &upper[column + 1], lam[column + 1], ya, pole, vertex_data, u, column + 1, a)
-                index[4] = grid_point(mesh, &lower[column], lam[column], yb, pole, vertex_data, u, column, b)
-            index[5] = grid_point(mesh, &lower[column + 1], lam[column + 1], yb, pole, vertex_data, u, column + 1, b)
+                index[3] = grid_point(mesh, &upper[column + 1], &columns[column + 1], upper_row, pole,
+                                      vertex_data)
+                index[4] = grid_point(mesh, &lower[column], &columns[column], lower_row, pole, vertex_data)
+            index[5] = grid_point(mesh, &lower[column + 1], &columns[column + 1], lower_row, pole,
+                                  vertex_data)
             index += 6
     return 0
 
 
-cdef inline double grid_latitude(double y, double pole):
-    return pole * (HALF_PI - (y * PI) / 2.0)
+cdef inline void set_row(Row* row, double y, double pole):
+    row.y = y
+    row.phi = pole * (HALF_PI - (y * PI) / 2.0)
+    row.cos_phi = cos(row.phi)
+    row.sin_phi = sin(row.phi)
+    row.v_key = NULL
 
 
-cdef inline int grid_point(CrownedOrbMesh mesh, int* known, double lam, double y, double pole,
-                           dict vertex_data, PyObject** u_keys, int column, PyObject* v_key):
+cdef inline int grid_point(CrownedOrbMesh mesh, int* known, Column* column, Row* row, double pole,
+                           dict vertex_data):
     if known[0] >= 0:
         return known[0]
-    return first_use(mesh, known, lam, y, pole, vertex_data, u_keys[column] if u_keys != NULL else NULL,
-                     v_key)
+    return first_use(mesh, known, column, row, pole, vertex_data)
 
 
 # A grid point met for the first time: its vertex, as `add_vector` gives it. A point whose conversion
 # fails is handed to `add_vector` itself, which reports the error under its own name and stands the
 # point as index 0, and stays unknown, so each later use fails and reports again just the same; so does
 # a point whose key matches nothing.
-cdef int first_use(CrownedOrbMesh mesh, int* known, double lam, double y, double pole, dict vertex_data,
-                   PyObject* u_key, PyObject* v_key):
+cdef int first_use(CrownedOrbMesh mesh, int* known, Column* column, Row* row, double pole, dict vertex_data):
     cdef int index
     cdef bint matchable
     try:
-        index = vertex_index(mesh, grid_latitude(y, pole), lam, vertex_data, &matchable, u_key, v_key)
+        index = vertex_index_at(mesh, row.phi, column.lam, row.cos_phi, row.sin_phi, column.cos_lam,
+                                column.sin_lam, vertex_data, &matchable, column.u_key, row.v_key)
     except BaseException:
-        return mesh.add_vector(new_vector3(lam, y, pole), vertex_data)
+        return mesh.add_vector(new_vector3(column.lam, row.y, pole), vertex_data)
     if matchable:
         known[0] = index
     return index
