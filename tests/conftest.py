@@ -35,3 +35,28 @@ def no_gl_error_left(request):
         error = GL.glGetError()
     if errors:
         pytest.fail("GL error left pending by %s: %s" % (request.node.nodeid, ", ".join(errors)))
+
+
+WINDOW_SIZE = (96, 64)
+_window_contexts = []
+
+
+@pytest.fixture
+def window_context():
+    """A second context with a default framebuffer of WINDOW_SIZE, standing in for an application
+    window, current for the test. GL objects made in it must be released in the test, while it is
+    current: they do not exist in the session's context."""
+    if not _window_contexts:
+        _window_contexts.append(HeadlessContext(*WINDOW_SIZE))
+    window = _window_contexts[0]
+    window.make_current()
+    GL.glGetError()
+    try:
+        yield window
+        error = GL.glGetError()
+    finally:
+        import gc
+        gc.collect()
+        CONTEXT.make_current()
+    if error != GL.GL_NO_ERROR:
+        pytest.fail("GL error left pending in the window context: %s" % hex(error))
