@@ -5,6 +5,8 @@ import pytest
 
 from velk.scene.ui.pointer_status import PointerStatus
 
+pytestmark = pytest.mark.no_gl
+
 FIELDS = ("left_pressed", "middle_pressed", "right_pressed", "x", "y", "dx", "dy", "wheel")
 
 

@@ -7,6 +7,8 @@ from quallo.rectanglef import Rectanglef
 from velk.scene.ui.pointer_status import PointerStatus
 from velk.scene.ui.window import Window
 
+pytestmark = pytest.mark.no_gl
+
 POINTER = PointerStatus(1, 0, 0, 5, 5, 0, 0, 0)
 
 
