@@ -1,6 +1,6 @@
 from OpenGL import GL
 
-from tests.gltools import RenderTarget
+from tests.gl_drawing import RenderTarget
 
 
 def test_context_is_a_compatibility_profile_of_at_least_3_3(gl_context):

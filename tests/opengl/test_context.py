@@ -7,7 +7,7 @@ from quallo.rectanglef import Rectanglef
 from quallo.rectanglei import Rectanglei
 from quallo.vector3f import Vector3f
 from quallo.vector4f import Vector4f
-from tests.gltools import RenderTarget, use_test_shaders
+from tests.gl_drawing import RenderTarget
 from velk.opengl.buffers.index_buffer import IntIndexBuffer
 from velk.opengl.buffers.offscreen_target import OffscreenTarget
 from velk.opengl.buffers.vertex_array import VertexArray, VertexAttribute, VertexDescription
@@ -18,7 +18,7 @@ from velk.opengl.pass_setup import PassSetup
 from velk.opengl.raster_config.raster_config import RasterConfig
 from velk.opengl.stage_setup import StageSetup
 
-use_test_shaders()
+pytestmark = pytest.mark.usefixtures("test_shaders")
 
 WIDTH, HEIGHT = 16, 8
 LEFT, RIGHT = (HEIGHT // 2, WIDTH // 4), (HEIGHT // 2, 3 * WIDTH // 4)

@@ -15,7 +15,8 @@ from velk.opengl.buffers.param_store import ParamStore
 from velk.opengl.glsl.input_slot import InputSlot
 from velk.opengl.glsl.program import Program, Uniform, UniformBlock, forget_block_bindings
 from velk.opengl.glsl.shader_diagnostic import GlslException, ShaderDiagnostic
-from tests.gltools import RenderTarget, bound_buffer, integer
+from tests.gl_drawing import RenderTarget
+from tests.gl_queries import bound_buffer, integer
 
 FULLSCREEN = "glsl_tests\\fullscreen_vs.glsl"
 
