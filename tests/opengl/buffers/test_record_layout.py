@@ -4,7 +4,7 @@ import pytest
 from OpenGL import GL
 
 from tests.cython_snippet import build_module
-from tests.gltools import vertex_attribute
+from tests.gl_queries import vertex_attribute
 
 RECORDS = """
 from quallo.math_structs cimport double_single3, float2, float4
