@@ -335,6 +335,30 @@ def test_scene_pass_zeroes_the_id_attachment_whatever_the_clear_colour(context, 
         == [191, 128, 64, 255]
 
 
+def test_a_blended_draw_blends_its_colour_and_writes_its_own_id(context, paint, program):
+    stage = StageSetup()
+    target = stage.frame_buffer = OffscreenTarget(WIDTH, HEIGHT)
+    stage.clear_state.color = Vector4f(0.0, 0.0, 0.0, 1.0)
+    translucent = RasterConfig()
+    translucent.blending.enabled = True
+    context.begin_scene(stage)
+    program.uniforms["u_id"].value = 7.0
+    paint((1, 0, 0, 1))
+    program.uniforms["u_id"].value = 3.0
+    paint((0, 0, 1, 0.25), translucent, span=LEFT_HALF)
+    # Blending switched off and on again must still leave the id attachment unblended.
+    paint((0, 0, 0, 0), RasterConfig(), span=(0, 0))
+    paint((0, 0, 1, 0.25), translucent, span=LEFT_HALF)
+    context.end_scene()
+    # Two layers of a quarter blue over red.
+    assert target.get_pixel_id(WIDTH // 4, HEIGHT // 2) == 3.0
+    assert target.get_pixel_id(3 * WIDTH // 4, HEIGHT // 2) == 7.0
+    pixels = np.frombuffer(target.color_texture.read_pixels(), np.uint8).reshape(HEIGHT, WIDTH, 4)
+    assert pixels[HEIGHT // 2, WIDTH // 4, :3].tolist() == [143, 0, 112]
+    assert pixels[HEIGHT // 2, 3 * WIDTH // 4, :3].tolist() == [255, 0, 0]
+    assert not GL.glIsEnabledi(GL.GL_BLEND, 1) and GL.glIsEnabledi(GL.GL_BLEND, 0)
+
+
 def test_a_pass_left_open_by_failed_frames_is_closed_when_its_stage_begins_again(context, paint):
     """Frames that fail after begin_scene skip end_scene; the next frame of the same stage setup must
     neither pile saved state on GL (the attribute stack holds 16) nor show the failed frames."""
