@@ -6,7 +6,7 @@ from OpenGL import GL
 
 from quallo.rectanglef import Rectanglef
 from tests.cython_snippet import build_module
-from tests.gltools import texture_image
+from tests.gl_queries import texture_image
 from velk.image_file import write_png
 from velk.opengl.buffers.offscreen_target import OffscreenTarget
 from velk.opengl.camera import Camera

@@ -11,7 +11,7 @@ from OpenGL import GL
 
 from quallo.vector2f import Vector2f
 from quallo.vector4f import Vector4f
-from tests.gltools import buffer_bytes
+from tests.gl_queries import buffer_bytes
 from velk.scene.sprites.billboard_list import DynamicSpriteMeshStore
 
 FIELDS = [("_pos_min", "xy"), ("_pos_max", "xy"), ("_offset", "xy"), ("_rotation", None), ("_tex_min", "xy"),

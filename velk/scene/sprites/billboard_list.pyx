@@ -20,13 +20,13 @@ from quallo.vector4f cimport Vector4f
 from velk.opengl.buffers.mesh_store cimport MeshStore
 from velk.opengl.buffers.record_array cimport RecordArray
 from velk.opengl.buffers.texture cimport Texture
-from velk.opengl.buffers.vertex_array cimport VertexArray, VertexAttribute, VertexDescription
+from velk.opengl.buffers.record_layout cimport RecordLayout
 from velk.opengl.camera cimport Camera
-from velk.opengl.context cimport Context
 from velk.opengl.gl cimport GLsizeiptr, glBufferData
-from velk.opengl.glconst cimport (GL_ARRAY_BUFFER, GL_CLAMP, GL_DYNAMIC_DRAW, GL_FLOAT, GL_LINEAR,
+from velk.opengl.glconst cimport (GL_ARRAY_BUFFER, GL_CLAMP, GL_DYNAMIC_DRAW, GL_LINEAR,
                                   GL_LINEAR_MIPMAP_LINEAR, GL_ONE_MINUS_SRC_ALPHA, GL_POINTS, GL_SRC_ALPHA,
                                   GL_TEXTURE_2D_ARRAY)
+from velk.scene.draw_steps cimport draw_with, unbind_vertex_array
 from velk.opengl.glsl.program cimport Program
 from velk.opengl.pass_setup cimport PassSetup
 from velk.opengl.raster_config.raster_config cimport RasterConfig
@@ -47,24 +47,23 @@ cdef bint compare_vertex_depth(const SpriteVertex& a, const SpriteVertex& b) nog
     return b._depth != b._depth and a._depth == a._depth
 
 
-# The record's fields as the program reads them, in location order: (byte offset, size in bytes).
+# The record's attributes, measured from the struct itself: locations 0 to 12 in field order.
 cdef SpriteVertex _probe
-cdef char* _base = <char*>&_probe
-SPRITE_VERTEX_FIELDS = (
-    (<char*>&_probe._pos_min - _base, sizeof(_probe._pos_min)),
-    (<char*>&_probe._pos_max - _base, sizeof(_probe._pos_max)),
-    (<char*>&_probe._offset - _base, sizeof(_probe._offset)),
-    (<char*>&_probe._rotation - _base, sizeof(_probe._rotation)),
-    (<char*>&_probe._tex_min - _base, sizeof(_probe._tex_min)),
-    (<char*>&_probe._tex_max - _base, sizeof(_probe._tex_max)),
-    (<char*>&_probe._color - _base, sizeof(_probe._color)),
-    (<char*>&_probe._outline_color - _base, sizeof(_probe._outline_color)),
-    (<char*>&_probe._glow_color - _base, sizeof(_probe._glow_color)),
-    (<char*>&_probe._depth - _base, sizeof(_probe._depth)),
-    (<char*>&_probe._scale - _base, sizeof(_probe._scale)),
-    (<char*>&_probe._layer - _base, sizeof(_probe._layer)),
-    (<char*>&_probe._id - _base, sizeof(_probe._id)),
-)
+cdef RecordLayout SPRITE_VERTEX_LAYOUT = RecordLayout(sizeof(SpriteVertex))
+SPRITE_VERTEX_LAYOUT.add(&_probe, &_probe._pos_min, sizeof(_probe._pos_min))
+SPRITE_VERTEX_LAYOUT.add(&_probe, &_probe._pos_max, sizeof(_probe._pos_max))
+SPRITE_VERTEX_LAYOUT.add(&_probe, &_probe._offset, sizeof(_probe._offset))
+SPRITE_VERTEX_LAYOUT.add(&_probe, &_probe._rotation, sizeof(_probe._rotation))
+SPRITE_VERTEX_LAYOUT.add(&_probe, &_probe._tex_min, sizeof(_probe._tex_min))
+SPRITE_VERTEX_LAYOUT.add(&_probe, &_probe._tex_max, sizeof(_probe._tex_max))
+SPRITE_VERTEX_LAYOUT.add(&_probe, &_probe._color, sizeof(_probe._color))
+SPRITE_VERTEX_LAYOUT.add(&_probe, &_probe._outline_color, sizeof(_probe._outline_color))
+SPRITE_VERTEX_LAYOUT.add(&_probe, &_probe._glow_color, sizeof(_probe._glow_color))
+SPRITE_VERTEX_LAYOUT.add(&_probe, &_probe._depth, sizeof(_probe._depth))
+SPRITE_VERTEX_LAYOUT.add(&_probe, &_probe._scale, sizeof(_probe._scale))
+SPRITE_VERTEX_LAYOUT.add(&_probe, &_probe._layer, sizeof(_probe._layer))
+SPRITE_VERTEX_LAYOUT.add(&_probe, &_probe._id, sizeof(_probe._id))
+SPRITE_VERTEX_LAYOUT.seal()
 
 
 @cython.auto_pickle(False)
@@ -224,10 +223,7 @@ cdef class BillboardList:
                                "billboard_list\\signed_depth_field_fs.glsl",
                                "billboard_list\\signed_depth_field_gs.glsl")
         self.mesh_store = DynamicSpriteMeshStore()
-        self.vertex_description = VertexDescription()
-        for location, (byte_offset, size) in enumerate(SPRITE_VERTEX_FIELDS):
-            self.vertex_description.add_attribute(
-                VertexAttribute(self.mesh_store, location, size // sizeof(float), GL_FLOAT, False, byte_offset))
+        self.vertex_description = SPRITE_VERTEX_LAYOUT.describe(self.mesh_store)
         self.vertex_array = VertexArray(self.vertex_description, None)
         self.pass_setup = PassSetup(self.raster_config, self.program, self.vertex_array)
         self.texture_sampler = TextureSampler(GL_LINEAR_MIPMAP_LINEAR, GL_LINEAR, GL_CLAMP, GL_CLAMP, 1.0)
@@ -340,10 +336,7 @@ cdef class BillboardList:
         units = context.texture_units
         units.set_texture_sampler(0, self.texture_sampler)
         units.set_texture(0, texture)
-        if isinstance(context, Context):
-            (<Context>context).draw(GL_POINTS, self.mesh_store.count, self.pass_setup)
-        else:
-            context.draw(GL_POINTS, self.mesh_store.count, self.pass_setup)
-        self.vertex_array.unbind()
+        draw_with(context, GL_POINTS, self.mesh_store.count, self.pass_setup)
+        unbind_vertex_array(self.vertex_array)
         units.set_texture_sampler(0, None)
         self.mesh_store.flush()
