@@ -1,5 +1,7 @@
 """What the sprite tests share: the billboard list's fields as cimporting modules reach them, distance-
 field test pictures, and one pass into a picking target."""
+import os
+
 import numpy as np
 import pytest
 from OpenGL import GL
@@ -12,8 +14,22 @@ from velk.opengl.buffers.offscreen_target import OffscreenTarget
 from velk.opengl.camera import Camera
 from velk.opengl.context import Context
 
+# (field, byte offset, components) of SpriteVertex in record order; the attribute location is the index.
+RECORD_FIELDS = [("_pos_min", 0, 2), ("_pos_max", 8, 2), ("_offset", 16, 2), ("_rotation", 24, 1),
+                 ("_tex_min", 28, 2), ("_tex_max", 36, 2), ("_color", 44, 4), ("_outline_color", 60, 4),
+                 ("_glow_color", 76, 4), ("_depth", 92, 1), ("_scale", 96, 1), ("_layer", 100, 1),
+                 ("_id", 104, 1)]
+
 FIELDS = """
-from velk.scene.sprites.billboard_list cimport BillboardList, DynamicSpriteMeshStore
+from velk.scene.sprites.billboard_list cimport BillboardList, DynamicSpriteMeshStore, SpriteVertex
+
+cdef SpriteVertex record
+cdef char* base = <char*>&record
+SIZE = sizeof(SpriteVertex)
+OFFSETS = [%s]
+SIZES = [%s]
+""" % (", ".join("<char*>&record.%s - base" % name for name, _, _ in RECORD_FIELDS),
+       ", ".join("sizeof(record.%s)" % name for name, _, _ in RECORD_FIELDS)) + """
 
 def store(BillboardList sprites):
     return sprites.mesh_store
@@ -91,6 +107,8 @@ def write_image(path, pixels):
 class PickingPass:
     """A colour and id target; `run(draw)` clears both, calls draw() inside the pass and reads back."""
 
+    saved = 0
+
     def __init__(self, width, height):
         self.width, self.height = width, height
         self.target = OffscreenTarget(width, height)
@@ -107,6 +125,10 @@ class PickingPass:
         self.colors = texture_image(self.target.color_texture.gl_id, self.width, self.height)[::-1]
         self.ids = texture_image(self.target.id_texture.gl_id, self.width, self.height, format=GL.GL_RED,
                                  component_type=GL.GL_FLOAT, dtype=np.float32, channels=1)[::-1, :, 0]
+        # SPRITE_PICTURES=directory keeps every pass as a picture, to look at what the tests drew.
+        if os.environ.get("SPRITE_PICTURES"):
+            PickingPass.saved += 1
+            self.save(os.path.join(os.environ["SPRITE_PICTURES"], "pass_%03d.png" % PickingPass.saved))
         return self
 
     def save(self, path):
