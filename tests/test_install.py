@@ -40,7 +40,10 @@ CHECK = textwrap.dedent(r"""
 
 
 def test_pip_installs_the_package_with_its_data_into_a_virtual_environment(tmp_path):
-    if importlib.util.find_spec("venv") is None or importlib.util.find_spec("pip") is None:
+    # Asked of a child: looking pip up in this process would make setuptools hand distutils back to
+    # the standard library for every later build in the run.
+    if importlib.util.find_spec("venv") is None or subprocess.run(
+            [sys.executable, "-m", "pip", "--version"], capture_output=True).returncode != 0:
         pytest.skip("pip or venv is not installed (Debian python3-pip, python3-venv)")
     source = tmp_path / "source"
     # A copy keeps the tree clean of build output; modules already built in place go with it, with
