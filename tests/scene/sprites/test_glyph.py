@@ -7,6 +7,8 @@ import pytest
 from velk.scene.sprites.typeface_sheet import Glyph
 from tests.scene.sprites.typefaces import fields  # noqa: F401 (fixture)
 
+pytestmark = pytest.mark.no_gl
+
 
 def test_a_new_glyph_is_all_zero(fields):
     glyph = Glyph()

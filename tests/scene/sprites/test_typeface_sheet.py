@@ -6,7 +6,7 @@ import pytest
 
 from velk.resource import get_path
 from velk.scene.sprites.typeface_sheet import Glyph, TypefaceSheet
-from tests.gltools import texture_image
+from tests.gl_queries import texture_image
 from tests.scene.sprites.typefaces import HEADER, fields, write_typeface  # noqa: F401 (fixture)
 
 F32 = np.float32
