@@ -11,7 +11,8 @@ from quallo.matrix4 import Matrix4
 from quallo.rectanglef import Rectanglef
 from quallo.vector3 import Vector3
 from quallo.vector4f import Vector4f
-from tests.gltools import compile_program, split_double
+from tests.double_split import split_double
+from tests.gl_drawing import compile_program
 from velk.opengl.buffers.offscreen_target import OffscreenTarget
 from velk.opengl.context import Context
 from velk.opengl.stage_setup import StageSetup

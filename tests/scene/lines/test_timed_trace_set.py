@@ -9,7 +9,7 @@ from OpenGL import GL
 
 from quallo.vector3 import Vector3
 from quallo.vector4f import Vector4f
-from tests.gltools import buffer_bytes, vertex_attribute
+from tests.gl_queries import buffer_bytes, vertex_attribute
 from tests.scene.lines.line_scene import (LineScene, perspective_camera, RecordingContext, attributes_seen_by_a_shader,
                                           covered, distance_to_polyline, float4, held_objects, point,
                                           position_bytes)
@@ -231,13 +231,13 @@ def test_classes_refuse_pickling_and_document_their_signatures():
             pickle.dumps(value)
     assert DynamicAnimatedLineMeshStore.add.__doc__ == (
         "DynamicAnimatedLineMeshStore.add(self, Vector3 position, Vector4f color, Vector4f outline, "
-        "float endtype, float time, float width=2.0, float id=0.0)")
+        "float endtype, float time, float width=2.0, float id=0.0) -> void")
     assert DynamicAnimatedLineMeshStore.add_vertex.__doc__ == (
-        "DynamicAnimatedLineMeshStore.add_vertex(self, AnimatedLineVertex v)")
-    assert TimedTraceSet.draw.__doc__ == "TimedTraceSet.draw(self, context, stage_setup)"
+        "DynamicAnimatedLineMeshStore.add_vertex(self, AnimatedLineVertex v) -> void")
+    assert TimedTraceSet.draw.__doc__ == "TimedTraceSet.draw(self, context, stage_setup) -> void"
     assert TimedTraceSet.add_line.__doc__ == (
         "TimedTraceSet.add_line(self, Vector3 p1, Vector3 p2, Vector4f color, Vector4f outline, float time, "
-        "float width=2.0, float id=0.0)")
+        "float width=2.0, float id=0.0) -> void")
 
 
 # -- the set -------------------------------------------------------------------------------------------------

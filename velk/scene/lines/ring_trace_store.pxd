@@ -26,6 +26,8 @@ cdef class CyclicLineMeshStore(MeshStore):
     cdef int cursor
     cdef int total_vertices
     cdef bint initialised
+    # Records the GL buffer holds, as the last full upload made it.
+    cdef int gpu_records
     cpdef void buffer_data(self) except *
     cpdef void add(self, Vector3 position, Vector4f color, Vector4f outline, float id) except *
     cpdef void add_vertex(self, CyclicLineVertex v) except *

@@ -13,11 +13,12 @@ from libc.limits cimport INT_MAX
 from libc.string cimport memcpy, memset
 
 from quallo.arguments cimport refuse_none
-from quallo.ds_math cimport Matrix4ds, to_double_single3, to_matrix4ds
-from velk.opengl.buffers.vertex_array cimport VertexAttribute
+from quallo.ds_math cimport to_double_single3
+from velk.opengl.buffers.record_layout cimport RecordLayout
+from velk.opengl.context cimport Context
 from velk.opengl.gl cimport glBufferData, glBufferSubData
-from velk.opengl.glconst cimport (GL_ARRAY_BUFFER, GL_FLOAT, GL_LINE_STRIP_ADJACENCY, GL_ONE, GL_STATIC_DRAW,
-                                  GL_ZERO)
+from velk.opengl.glconst cimport GL_ARRAY_BUFFER, GL_LINE_STRIP_ADJACENCY, GL_ONE, GL_STATIC_DRAW, GL_ZERO
+from velk.scene.draw_steps cimport bind_stage_setup, set_uniform_floats, set_world_matrix, unbind_vertex_array
 from velk.scene.lines.line_raster cimport blended_line_config
 
 # The shaders include the stage setup's block text, which that module registers when imported.
@@ -65,6 +66,7 @@ cdef class CyclicLineMeshStore(MeshStore):
         self.bind()
         glBufferData(GL_ARRAY_BUFFER, <Py_ssize_t>self.total_vertices * sizeof(CyclicLineVertex),
                      self._vertices.data(), GL_STATIC_DRAW)
+        self.gpu_records = self.total_vertices
         self.unbind()
 
     cpdef void add(self, Vector3 position, Vector4f color, Vector4f outline, float id) except *:
@@ -84,6 +86,10 @@ cdef class CyclicLineMeshStore(MeshStore):
     cpdef void buffer_sub_data(self) except *:
         cdef CyclicLineVertex* record = <CyclicLineVertex*>self._vertices.data() + self.cursor
         cdef int above = 0 if self.cursor == self.total_vertices - 1 else self.cursor + 1
+        if self.cursor >= self.gpu_records or above >= self.gpu_records:
+            # Only a failed full upload leaves the GL buffer short of the ring.
+            raise RuntimeError("cannot send slot %d: the GL buffer holds %d records of the ring's %d"
+                               % (self.cursor, self.gpu_records, self.total_vertices))
         self.bind()
         glBufferSubData(GL_ARRAY_BUFFER, <Py_ssize_t>self.cursor * sizeof(CyclicLineVertex),
                         sizeof(CyclicLineVertex), record)
@@ -127,24 +133,16 @@ cdef class CyclicLineMeshStore(MeshStore):
     @property
     def raw(self):
         """The records themselves as a flat float view, fifteen floats per record."""
-        view = self._vertices.float_view()
-        cdef object floats = <object>self._vertices.count * self.get_stride_size() // 4
-        if floats == len(view):
-            return view
-        if not 0 <= floats <= len(view):
-            raise ValueError("a stride of %d bytes reaches past the records held" % self.get_stride_size())
-        return view[:floats]
+        return self._vertices.strided_float_view(self.get_stride_size())
 
 
-# Attribute locations, component counts and byte offsets of CyclicLineVertex, in location order.
-cdef CyclicLineVertex _layout
-cdef Py_ssize_t[5][3] ATTRIBUTES = [
-    [0, 3, <char*>&_layout._position.hi - <char*>&_layout],
-    [1, 3, <char*>&_layout._position.lo - <char*>&_layout],
-    [2, 4, <char*>&_layout._color - <char*>&_layout],
-    [3, 4, <char*>&_layout._outline - <char*>&_layout],
-    [4, 1, <char*>&_layout._id - <char*>&_layout],
-]
+cdef CyclicLineVertex _probe
+cdef RecordLayout LINE_LAYOUT = RecordLayout(sizeof(CyclicLineVertex))
+LINE_LAYOUT.add_double_single(&_probe, &_probe._position)
+LINE_LAYOUT.add(&_probe, &_probe._color, sizeof(_probe._color))
+LINE_LAYOUT.add(&_probe, &_probe._outline, sizeof(_probe._outline))
+LINE_LAYOUT.add(&_probe, &_probe._id, sizeof(_probe._id))
+LINE_LAYOUT.seal()
 
 
 @cython.auto_pickle(False)
@@ -167,12 +165,7 @@ cdef class CyclicLine:
         self.mesh_store.buffer_data()
         self.index_buffer = IntIndexBuffer()
         self.set_length(segments)
-        self.vertex_description = VertexDescription()
-        cdef int i
-        for i in range(5):
-            self.vertex_description.add_attribute(VertexAttribute(self.mesh_store, ATTRIBUTES[i][0],
-                                                                  ATTRIBUTES[i][1], GL_FLOAT, False,
-                                                                  ATTRIBUTES[i][2]))
+        self.vertex_description = LINE_LAYOUT.describe(self.mesh_store)
         self.vertex_array = VertexArray(self.vertex_description, self.index_buffer)
         self.pass_setup = PassSetup(self.raster_config, self.program, self.vertex_array)
 
@@ -214,11 +207,11 @@ cdef class CyclicLine:
         self.set_length(total_line_segments)
 
     cpdef void draw(self, context, stage_setup, Transform transform) except *:
-        refuse_none(transform, "transform", Transform)
-        self.program.uniform_blocks["StageSetupBlock"].bind(stage_setup.param_store)
-        self.program.uniforms["u_outline_distance"].value = self._width
-        cdef Matrix4ds world = to_matrix4ds(transform.world_matrix)
-        self.program.uniforms["u_world_hi"].value = world.hi
-        self.program.uniforms["u_world_lo"].value = world.lo
-        context.draw_subset(GL_LINE_STRIP_ADJACENCY, self.first, self.total_vertices, self.pass_setup)
-        self.vertex_array.unbind()
+        bind_stage_setup(self.program, stage_setup)
+        set_uniform_floats(self.program, "u_outline_distance", &self._width, 1)
+        set_world_matrix(self.program, transform)
+        if isinstance(context, Context):
+            (<Context>context).draw_subset(GL_LINE_STRIP_ADJACENCY, self.first, self.total_vertices, self.pass_setup)
+        else:
+            context.draw_subset(GL_LINE_STRIP_ADJACENCY, self.first, self.total_vertices, self.pass_setup)
+        unbind_vertex_array(self.vertex_array)

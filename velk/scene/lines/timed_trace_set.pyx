@@ -14,10 +14,11 @@ from libc.string cimport memcpy, memset
 
 from quallo.arguments cimport refuse_none
 from quallo.ds_math cimport to_double_single3
-from velk.opengl.buffers.vertex_array cimport VertexAttribute
+from velk.opengl.buffers.record_layout cimport RecordLayout
 from velk.opengl.gl cimport GLsizeiptr, glBufferData
-from velk.opengl.glconst cimport (GL_ARRAY_BUFFER, GL_DYNAMIC_DRAW, GL_FLOAT, GL_LINE_STRIP_ADJACENCY,
-                                  GL_ONE_MINUS_SRC_ALPHA, GL_SRC_ALPHA)
+from velk.opengl.glconst cimport (GL_ARRAY_BUFFER, GL_DYNAMIC_DRAW, GL_LINE_STRIP_ADJACENCY, GL_ONE_MINUS_SRC_ALPHA,
+                                  GL_SRC_ALPHA)
+from velk.scene.draw_steps cimport bind_stage_setup, draw_with, set_uniform_floats, unbind_vertex_array
 from velk.scene.lines.line_raster cimport blended_line_config
 
 # The shaders include the stage setup's block text, which that module registers when imported.
@@ -55,13 +56,14 @@ cdef class DynamicAnimatedLineMeshStore(MeshStore):
     cpdef void buffer_data(self) except *:
         self.add_vertex(self.end_sentinel)
         self.bind()
-        # The size is asked of the table like every other call the store makes on itself, but a
+        # The stride is asked of the table like every other call the store makes on itself, but a
         # subclass's stride must never send GL past the records held.
-        cdef object size = <object>self.count * self.get_stride_size()
-        if not 0 <= size <= self._vertices.nbytes():
+        cdef int stride = self.get_stride_size()
+        cdef long long size = <long long>self.count * stride
+        if not 0 <= stride <= <int>sizeof(AnimatedLineVertex):
             self.unbind()
             raise ValueError("cannot upload %d records of %d bytes: the store holds %d bytes"
-                             % (self.count, self.get_stride_size(), self._vertices.nbytes()))
+                             % (self.count, stride, self._vertices.nbytes()))
         glBufferData(GL_ARRAY_BUFFER, <GLsizeiptr>size, self._vertices.data(), GL_DYNAMIC_DRAW)
         self.unbind()
 
@@ -81,7 +83,6 @@ cdef class DynamicAnimatedLineMeshStore(MeshStore):
         record._id = id
         self.place(&record)
 
-    # Place one record given in mapping form.
     cpdef void add_vertex(self, AnimatedLineVertex v) except *:
         self.place(&v)
 
@@ -90,7 +91,6 @@ cdef class DynamicAnimatedLineMeshStore(MeshStore):
         self.count = 0
         self.add_vertex(self.begin_sentinel)
 
-    # Bytes per record.
     cpdef int get_stride_size(self) except? -1:
         return sizeof(AnimatedLineVertex)
 
@@ -114,27 +114,19 @@ cdef class DynamicAnimatedLineMeshStore(MeshStore):
     def raw(self):
         """The records themselves as a flat float view, eighteen floats per record; ValueError while
         the store has never held a record."""
-        view = self._vertices.float_view()
-        cdef object floats = <object>self._vertices.count * self.get_stride_size() // 4
-        if floats == len(view):
-            return view
-        if not 0 <= floats <= len(view):
-            raise ValueError("a stride of %d bytes reaches past the records held" % self.get_stride_size())
-        return view[:floats]
+        return self._vertices.strided_float_view(self.get_stride_size())
 
 
-# Attribute locations, component counts and byte offsets of AnimatedLineVertex, in location order.
-cdef AnimatedLineVertex _layout
-cdef Py_ssize_t[8][3] ATTRIBUTES = [
-    [0, 3, <char*>&_layout._position.hi - <char*>&_layout],
-    [1, 3, <char*>&_layout._position.lo - <char*>&_layout],
-    [2, 4, <char*>&_layout._color - <char*>&_layout],
-    [3, 4, <char*>&_layout._outline - <char*>&_layout],
-    [4, 1, <char*>&_layout._endtype - <char*>&_layout],
-    [5, 1, <char*>&_layout._time - <char*>&_layout],
-    [6, 1, <char*>&_layout._width - <char*>&_layout],
-    [7, 1, <char*>&_layout._id - <char*>&_layout],
-]
+cdef AnimatedLineVertex _probe
+cdef RecordLayout LINE_LAYOUT = RecordLayout(sizeof(AnimatedLineVertex))
+LINE_LAYOUT.add_double_single(&_probe, &_probe._position)
+LINE_LAYOUT.add(&_probe, &_probe._color, sizeof(_probe._color))
+LINE_LAYOUT.add(&_probe, &_probe._outline, sizeof(_probe._outline))
+LINE_LAYOUT.add(&_probe, &_probe._endtype, sizeof(_probe._endtype))
+LINE_LAYOUT.add(&_probe, &_probe._time, sizeof(_probe._time))
+LINE_LAYOUT.add(&_probe, &_probe._width, sizeof(_probe._width))
+LINE_LAYOUT.add(&_probe, &_probe._id, sizeof(_probe._id))
+LINE_LAYOUT.seal()
 
 
 @cython.auto_pickle(False)
@@ -157,12 +149,7 @@ cdef class TimedTraceSet:
         self.program = Program("poly_line\\animated_poly_line_vs.glsl", "poly_line\\animated_poly_line_fs.glsl",
                                "poly_line\\animated_poly_line_gs.glsl")
         self.mesh_store = DynamicAnimatedLineMeshStore()
-        self.vertex_description = VertexDescription()
-        cdef int i
-        for i in range(8):
-            self.vertex_description.add_attribute(VertexAttribute(self.mesh_store, ATTRIBUTES[i][0],
-                                                                  ATTRIBUTES[i][1], GL_FLOAT, False,
-                                                                  ATTRIBUTES[i][2]))
+        self.vertex_description = LINE_LAYOUT.describe(self.mesh_store)
         self.vertex_array = VertexArray(self.vertex_description, None)
         self.pass_setup = PassSetup(self.raster_config, self.program, self.vertex_array)
         self.mesh_store.flush()
@@ -206,9 +193,9 @@ cdef class TimedTraceSet:
     # Upload and draw every point added since the last draw, then start an empty batch.
     cpdef void draw(self, context, stage_setup) except *:
         self.mesh_store.buffer_data()
-        self.program.uniform_blocks["StageSetupBlock"].bind(stage_setup.param_store)
-        self.program.uniforms["u_time_offset"].value = self._time_offset
-        context.draw(GL_LINE_STRIP_ADJACENCY, self.mesh_store.count, self.pass_setup)
-        self.vertex_array.unbind()
+        bind_stage_setup(self.program, stage_setup)
+        set_uniform_floats(self.program, "u_time_offset", &self._time_offset, 1)
+        draw_with(context, GL_LINE_STRIP_ADJACENCY, self.mesh_store.count, self.pass_setup)
+        unbind_vertex_array(self.vertex_array)
         self.mesh_store.flush()
         self.line_open = False

@@ -30,11 +30,11 @@ float half_width(int i)
     return 0.5 * v_width[i];
 }
 
-void set_point(int a, int b, float t)
+void set_point(float t)
 {
-    g_color = mix(v_color[a], v_color[b], t);
-    g_outline = mix(v_outline[a], v_outline[b], t);
-    g_time = mix(v_time[a], v_time[b], t);
+    g_color = mix(v_color[1], v_color[2], t);
+    g_outline = mix(v_outline[1], v_outline[2], t);
+    g_time = mix(v_time[1], v_time[2], t);
     g_start_id = v_id[1];
     g_end_id = v_id[2];
 }

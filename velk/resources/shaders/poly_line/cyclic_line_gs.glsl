@@ -26,10 +26,10 @@ float half_width(int i)
     return 0.5 * u_outline_distance;
 }
 
-void set_point(int a, int b, float t)
+void set_point(float t)
 {
-    g_color = mix(v_color[a], v_color[b], t);
-    g_outline = mix(v_outline[a], v_outline[b], t);
+    g_color = mix(v_color[1], v_color[2], t);
+    g_outline = mix(v_outline[1], v_outline[2], t);
     g_start_id = v_id[1];
     g_end_id = v_id[2];
 }

@@ -17,8 +17,8 @@ layout(triangle_strip, max_vertices = 7) out;
 bool segment_drawn(int a, int b);
 // Half the line width at input i, in pixels.
 float half_width(int i);
-// Sets the including shader's own outputs to those of input a moved t of the way to input b.
-void set_point(int a, int b, float t);
+// Sets the including shader's own outputs to their values t of the way from input 1 to input 2.
+void set_point(float t);
 
 noperspective out float g_across;      // signed distance from the centre line, in pixels
 noperspective out float g_half_width;  // half the line width here, in pixels
@@ -53,7 +53,7 @@ vec2 left_of(vec2 direction)
 // EmitVertex(), so every corner sets all of them.
 void emit_corner(vec2 screen, float w, float across, float half_w, float along)
 {
-    set_point(1, 2, along);
+    set_point(along);
     vec2 ndc = screen / viewport_size() * 2.0 - 1.0;
     gl_Position = with_log_depth(vec4(ndc * w, 0.0, w), stage_setup.log_z_fcoef);
     g_across = across;
