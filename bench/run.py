@@ -2,7 +2,8 @@
 
 Each module has `run(repeats)`, yielding (case, seconds, floor seconds or None[, numpy seconds]): the
 best of `repeats` timings of the case, of its plain C++ floor, which `tools/run bench` builds with the
-package, and where there is one of a numpy version of the same work.
+package, and where there is one of a numpy version of the same work. Shaders are found as "bench\\..."
+below bench/shaders/.
 Usage: bench/run.py [repeats]
 """
 import glob
@@ -17,7 +18,9 @@ os.environ.setdefault("PYOPENGL_PLATFORM", "egl")
 
 def main():
     from velk.host import HeadlessContext
+    from velk.resource import add_search_path
     context = HeadlessContext()
+    add_search_path(os.path.join(ROOT, "bench"))
     repeats = int(sys.argv[1]) if len(sys.argv) > 1 else 20
     print("%-58s %10s %10s %7s %10s" % ("case", "ms", "floor ms", "ratio", "numpy ms"))
     for path in sorted(glob.glob(os.path.join(ROOT, "bench", "bench_*.py"))):
