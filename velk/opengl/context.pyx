@@ -131,7 +131,7 @@ cdef class Context:
 
     def __cinit__(self, *args, **kwargs):
         self.texture_units = TextureUnits()
-        self.scene_targets = []
+        self.scene_passes = []
         self.current_program = None
         initial_gl_state(&self.state)
         self.state_known = False
@@ -167,15 +167,32 @@ cdef class Context:
         cdef ClearState clear_state = stage_setup.clear_state
         if target is None:
             raise ValueError("the stage setup has no frame_buffer to draw into")
+        self.close_stale_pass(stage_setup)
         target.begin()
-        self.scene_targets.append(target)
+        self.scene_passes.append((stage_setup, target))
         self.clear(clear_state)
 
     cpdef void end_scene(self) except *:
         """End the pass that the last begin_scene() opened."""
-        if not self.scene_targets:
+        if not self.scene_passes:
             raise RuntimeError("end_scene() without a matching begin_scene()")
-        self.scene_targets.pop().end()
+        stage_setup, target = self.scene_passes.pop()
+        target.end()
+
+    cdef void close_stale_pass(self, stage_setup) except *:
+        """End the pass that `stage_setup` left open, with every pass opened inside it.
+
+        A frame that fails between begin_scene() and end_scene() leaves its pass open. A stage setup
+        draws one pass at a time, so its next begin_scene() means that pass is over; closing it here
+        puts back what its target saved (bindings, viewport, the attribute stack) instead of letting
+        every failed frame pile one more saved state on GL. Passes of other stage setups still nest.
+        """
+        cdef Py_ssize_t index = len(self.scene_passes) - 1
+        while index >= 0 and (<tuple>self.scene_passes[index])[0] is not stage_setup:
+            index -= 1
+        while len(self.scene_passes) > index >= 0:
+            stage_setup_, target = self.scene_passes.pop()
+            target.end()
 
     cpdef void reset_state(self):
         """Forget what GL holds: the next draw sets every state again. Call it after GL code of
