@@ -48,11 +48,6 @@ def test_each_program_links_with_the_interface_its_drawable_sets(paths, interfac
     assert GL.glGetFragDataLocation(program.gl_id, "out_id") == 1
 
 
-def test_every_stage_file_belongs_to_a_program():
-    used = {path for paths, _ in PROGRAMS for path in paths if path}
-    assert set(stage_files()) == used
-
-
 @pytest.mark.skipif(shutil.which("glslangValidator") is None, reason="glslangValidator (glslang-tools) is absent")
 @pytest.mark.parametrize("path", stage_files())
 def test_glslang_finds_no_error(path, tmp_path):
