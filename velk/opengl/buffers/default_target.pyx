@@ -3,8 +3,12 @@
 It owns no GL object. `begin` keeps the previous viewport on GL's attribute stack, which needs a
 compatibility-profile context; `end` pops it.
 """
+from libc.string cimport memcpy
+
+from velk.opengl.framebuffer_binding cimport FramebufferBinding, known_binding, note_framebuffer, note_viewport
 from velk.opengl.gl cimport glBindFramebuffer, glPopAttrib, glPushAttrib, glViewport
 from velk.opengl.glconst cimport GL_FRAMEBUFFER, GL_VIEWPORT_BIT
+
 
 
 cdef class DefaultTarget:
@@ -16,19 +20,31 @@ cdef class DefaultTarget:
 
     cpdef void bind(self):
         glBindFramebuffer(GL_FRAMEBUFFER, self.framebuffer_id)
+        self.note_bound()
 
     cpdef void unbind(self):
         # A host that draws into a framebuffer of its own wants that one back, not framebuffer 0.
         glBindFramebuffer(GL_FRAMEBUFFER, self.framebuffer_id)
+        self.note_bound()
 
     cpdef void begin(self):
+        self.saved = known_binding()[0]
         self.bind()
         glPushAttrib(GL_VIEWPORT_BIT)
         glViewport(0, 0, self.width, self.height)
+        note_viewport(0, 0, self.width, self.height)
 
     cpdef void end(self):
         glPopAttrib()
+        cdef FramebufferBinding* binding = known_binding()
+        memcpy(binding.viewport, self.saved.viewport, sizeof(binding.viewport))
+        binding.viewport_known = self.saved.viewport_known
         self.unbind()
+
+    cdef void note_bound(self):
+        # The window's framebuffer draws into its one colour buffer; a host's own framebuffer may have
+        # more, which the clear then asks GL about.
+        note_framebuffer(self.framebuffer_id, 0 if self.framebuffer_id == 0 else -1)
 
     cpdef void resize(self, int width, int height):
         self.width = width

@@ -1,6 +1,7 @@
 from libcpp.vector cimport vector
 
 from velk.opengl.buffers.texture cimport Texture2D, TextureParameter2D
+from velk.opengl.framebuffer_binding cimport FramebufferBinding
 from velk.opengl.gl cimport GLenum, GLint, GLuint
 
 
@@ -13,12 +14,11 @@ cdef class FrameBuffer:
     cdef readonly list attachment_names
     cdef vector[GLenum] draw_buffers
     # What begin() replaced, put back by end().
-    cdef GLint saved_draw_framebuffer
-    cdef GLint saved_read_framebuffer
-    cdef GLint saved_viewport[4]
+    cdef FramebufferBinding saved
     cpdef void setup(self) except *
     cpdef void add_color_attachment(self, str name, TextureParameter2D parameters, GLenum internal_format,
                                     GLenum format, GLenum component_type) except *
     cpdef void begin(self) except *
     cpdef void end(self) except *
     cpdef void resize(self, int width, int height) except *
+    cdef long data_buffers(self)
