@@ -84,3 +84,30 @@ def no_gl_error_left(request):
         error = GL.glGetError()
     if errors:
         pytest.fail("GL error left pending by %s: %s" % (request.node.nodeid, ", ".join(errors)))
+
+
+WINDOW_SIZE = (96, 64)
+_window_context = None
+
+
+@pytest.fixture
+def window_context():
+    """A second context with a default framebuffer of WINDOW_SIZE, standing in for an application
+    window, current for the test. GL objects made in it must be released in the test, while it is
+    current: they do not exist in the session's context."""
+    global _window_context
+    from OpenGL import GL
+    from velk.host import HeadlessContext
+    if _window_context is None:
+        _window_context = HeadlessContext(*WINDOW_SIZE)
+    _window_context.make_current()
+    GL.glGetError()
+    try:
+        yield _window_context
+        error = GL.glGetError()
+    finally:
+        import gc
+        gc.collect()
+        current_context()
+    if error != GL.GL_NO_ERROR:
+        pytest.fail("GL error left pending in the window context: %s" % hex(error))
