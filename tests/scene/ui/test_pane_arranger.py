@@ -290,7 +290,8 @@ def test_pane_arrangers_cannot_be_pickled(arranger):
 
 # "white" of the interface image: a solid square at (256, 0)-(272, 16), image pixels from the top-left.
 WHITE_UV = ((260 / 512, 1 - 12 / 512), (268 / 512, 1 - 4 / 512))
-INTERFACE_CLEAR = [51, 128, 179, 255]
+# The interface clear colour (0.2, 0.5, 0.7, 1) in RGBA8; 0.7 as a float is just below 178.5 / 255.
+INTERFACE_CLEAR = [51, 128, 178, 255]
 
 
 def solid_quad(left, top, right, bottom, color, size, pick_id=1.0):
