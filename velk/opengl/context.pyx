@@ -15,8 +15,9 @@ from velk.opengl.gl cimport *
 from velk.opengl.glconst cimport *
 from velk.opengl.buffers.vertex_array cimport VertexArray
 from velk.opengl.clear_state cimport ClearState
-from velk.opengl.framebuffer_binding cimport data_draw_buffers, forget_framebuffer_binding, max_draw_buffers
-from velk.opengl.gl_error cimport check_gl
+from velk.opengl.framebuffer_binding cimport (data_draw_buffers, forget_framebuffer_binding, known_binding,
+                                              max_draw_buffers)
+from velk.opengl.gl_errors cimport check_gl
 from velk.opengl.glsl.program cimport Program, forget_block_bindings
 from velk.opengl.pass_setup cimport PassSetup
 from velk.opengl.raster_config.blending cimport Blending
@@ -30,6 +31,7 @@ from velk.opengl.raster_config.primitive_restart cimport PrimitiveRestart
 from velk.opengl.raster_config.raster_config cimport RasterConfig
 from velk.opengl.raster_config.stencil_test cimport StencilTest
 from velk.opengl.texture_unit cimport TextureUnits
+from velk.opengl.gl_errors import GlError
 
 cdef GLenum STENCIL_FACES[2]
 STENCIL_FACES[:] = [GL_FRONT, GL_BACK]
@@ -174,6 +176,8 @@ cdef class Context:
 
         The first colour attachment takes the clear colour; further ones (pick ids) are zeroed.
         """
+        if stage_setup is None:
+            raise TypeError("Context.begin_scene needs a stage setup, not None")
         target = stage_setup.frame_buffer
         cdef ClearState clear_state = stage_setup.clear_state
         if target is None:
@@ -221,6 +225,7 @@ cdef class Context:
         cdef RasterState wanted = self.state
         cdef ClearValues* values = &self.clear_values
         cdef GLbitfield buffers
+        cdef GLenum status
         cdef float4 color
         if clear_state is None:
             raise TypeError("a ClearState is required, not None")
@@ -243,6 +248,13 @@ cdef class Context:
             if not self.state_known or values.stencil != clear_state._stencil:
                 glClearStencil(clear_state._stencil)
                 values.stencil = clear_state._stencil
+        if buffers and not known_binding().draw_complete:
+            # Clearing an incomplete framebuffer (or none, in a context without a window) is refused.
+            # A velk frame buffer is complete by construction; others are asked once per binding.
+            status = glCheckFramebufferStatus(GL_DRAW_FRAMEBUFFER)
+            if status != GL_FRAMEBUFFER_COMPLETE:
+                raise GlError("Context.clear: the bound framebuffer is not complete (status 0x%x)" % status)
+            known_binding().draw_complete = known_binding().bindings_known
         self.apply_state(&wanted)
         if buffers:
             glClear(buffers)

@@ -12,6 +12,8 @@ cdef struct FramebufferBinding:
     # The draw buffers after the first (bit i for draw buffer i) that the draw framebuffer writes, for
     # the clear to zero; -1 when not known.
     long data_buffers
+    # Whether the draw framebuffer is known to be complete (a velk frame buffer, or one GL has passed).
+    bint draw_complete
 
 # The record, with the bindings and the viewport asked of GL where they are not known (never in a
 # steady frame: only after a reset, or the first time).
@@ -20,10 +22,11 @@ cdef FramebufferBinding* framebuffer_binding() nogil
 cdef FramebufferBinding* known_binding() nogil
 # The draw buffers after the first that the bound draw framebuffer writes, asked of GL if not known.
 cdef long data_draw_buffers() nogil
-# The largest number of draw buffers a framebuffer can have, asked of GL once.
+# The largest number of draw buffers and of colour attachments a framebuffer can have, asked of GL once.
 cdef GLint max_draw_buffers() nogil
-cdef void note_framebuffer(GLuint framebuffer, long data_buffers) nogil
+cdef GLint max_color_attachments() nogil
+cdef void note_framebuffer(GLuint framebuffer, long data_buffers, bint complete) nogil
 cdef void note_viewport(GLint x, GLint y, GLint width, GLint height) nogil
 # A framebuffer about to be deleted: GL binds 0 where it was bound.
 cdef void note_deleted_framebuffer(GLuint framebuffer) nogil
-cdef void forget_framebuffer_binding() nogil
+cpdef void forget_framebuffer_binding()

@@ -5,18 +5,21 @@ back, and the clear knows which draw buffers hold data. Everything that velk bin
 up to date; a reset of the draw context, or another GL context becoming current, forgets it.
 """
 from velk.opengl.gl cimport glGetIntegerv
-from velk.opengl.glconst cimport (GL_DRAW_BUFFER0, GL_DRAW_FRAMEBUFFER_BINDING, GL_MAX_DRAW_BUFFERS, GL_NONE,
-                                  GL_READ_FRAMEBUFFER_BINDING, GL_VIEWPORT)
+from velk.opengl.glconst cimport (GL_DRAW_BUFFER0, GL_DRAW_FRAMEBUFFER_BINDING, GL_MAX_COLOR_ATTACHMENTS,
+                                  GL_MAX_DRAW_BUFFERS, GL_NONE, GL_READ_FRAMEBUFFER_BINDING, GL_VIEWPORT)
 
 cdef FramebufferBinding _binding
 _binding.bindings_known = False
 _binding.viewport_known = False
 _binding.data_buffers = -1
+_binding.draw_complete = False
 cdef GLint _max_draw_buffers = 0
+cdef GLint _max_color_attachments = 0
 
 
 cdef FramebufferBinding* framebuffer_binding() nogil:
     if not _binding.bindings_known:
+        _binding.draw_complete = False
         glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &_binding.draw_framebuffer)
         glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &_binding.read_framebuffer)
         _binding.bindings_known = True
@@ -50,10 +53,18 @@ cdef GLint max_draw_buffers() nogil:
     return _max_draw_buffers
 
 
-cdef void note_framebuffer(GLuint framebuffer, long data_buffers) nogil:
+cdef GLint max_color_attachments() nogil:
+    global _max_color_attachments
+    if _max_color_attachments == 0:
+        glGetIntegerv(GL_MAX_COLOR_ATTACHMENTS, &_max_color_attachments)
+    return _max_color_attachments
+
+
+cdef void note_framebuffer(GLuint framebuffer, long data_buffers, bint complete) nogil:
     _binding.draw_framebuffer = _binding.read_framebuffer = <GLint>framebuffer
     _binding.bindings_known = True
     _binding.data_buffers = data_buffers
+    _binding.draw_complete = complete
 
 
 cdef void note_viewport(GLint x, GLint y, GLint width, GLint height) nogil:
@@ -70,11 +81,15 @@ cdef void note_deleted_framebuffer(GLuint framebuffer) nogil:
     if _binding.draw_framebuffer == <GLint>framebuffer:
         _binding.draw_framebuffer = 0
         _binding.data_buffers = -1
+        _binding.draw_complete = False
     if _binding.read_framebuffer == <GLint>framebuffer:
         _binding.read_framebuffer = 0
 
 
-cdef void forget_framebuffer_binding() nogil:
+cpdef void forget_framebuffer_binding():
+    """Forget the framebuffer bindings and viewport that velk remembers: call it after binding
+    framebuffers or setting the viewport with GL calls of your own (Context.reset_state() does)."""
     _binding.bindings_known = False
     _binding.viewport_known = False
     _binding.data_buffers = -1
+    _binding.draw_complete = False

@@ -6,9 +6,8 @@ compatibility-profile context; `end` pops it.
 from libc.string cimport memcpy
 
 from velk.opengl.framebuffer_binding cimport FramebufferBinding, known_binding, note_framebuffer, note_viewport
-from velk.opengl.gl cimport glBindFramebuffer, glPopAttrib, glPushAttrib, glViewport
-from velk.opengl.glconst cimport GL_FRAMEBUFFER, GL_VIEWPORT_BIT
-
+from velk.opengl.gl cimport GLint, glBindFramebuffer, glGetIntegerv, glPopAttrib, glPushAttrib, glViewport
+from velk.opengl.glconst cimport GL_ATTRIB_STACK_DEPTH, GL_FRAMEBUFFER, GL_MAX_ATTRIB_STACK_DEPTH, GL_VIEWPORT_BIT
 
 
 cdef class DefaultTarget:
@@ -28,13 +27,33 @@ cdef class DefaultTarget:
         self.note_bound()
 
     cpdef void begin(self):
+        # A pass is begun once and ended once: a second push would be popped by nobody, and GL's
+        # attribute stack holds only a few entries.
+        if self.pass_depth:
+            raise RuntimeError("DefaultTarget.begin: this target's pass has begun already; end() it first")
+        cdef GLint depth = 0, most = 0
+        glGetIntegerv(GL_ATTRIB_STACK_DEPTH, &depth)
+        glGetIntegerv(GL_MAX_ATTRIB_STACK_DEPTH, &most)
+        if depth >= most:
+            raise RuntimeError("DefaultTarget.begin: GL's attribute stack is full (%d entries); too many passes "
+                               "are open" % depth)
         self.saved = known_binding()[0]
         self.bind()
         glPushAttrib(GL_VIEWPORT_BIT)
         glViewport(0, 0, self.width, self.height)
         note_viewport(0, 0, self.width, self.height)
+        self.pass_depth = depth + 1
 
     cpdef void end(self):
+        if not self.pass_depth:
+            raise RuntimeError("DefaultTarget.end: this target has no pass begun")
+        cdef GLint depth = 0
+        glGetIntegerv(GL_ATTRIB_STACK_DEPTH, &depth)
+        # Popping another pass's entry would hand this pass's viewport to the outer one.
+        if depth != self.pass_depth:
+            raise RuntimeError("DefaultTarget.end: a pass begun inside this one is still open; passes end in "
+                               "the reverse order of their beginnings")
+        self.pass_depth = 0
         glPopAttrib()
         cdef FramebufferBinding* binding = known_binding()
         memcpy(binding.viewport, self.saved.viewport, sizeof(binding.viewport))
@@ -44,7 +63,7 @@ cdef class DefaultTarget:
     cdef void note_bound(self):
         # The window's framebuffer draws into its one colour buffer; a host's own framebuffer may have
         # more, which the clear then asks GL about.
-        note_framebuffer(self.framebuffer_id, 0 if self.framebuffer_id == 0 else -1)
+        note_framebuffer(self.framebuffer_id, 0 if self.framebuffer_id == 0 else -1, False)
 
     cpdef void resize(self, int width, int height):
         self.width = width

@@ -15,10 +15,13 @@ cdef class FrameBuffer:
     cdef vector[GLenum] draw_buffers
     # What begin() replaced, put back by end().
     cdef FramebufferBinding saved
+    cdef readonly bint begun
     cpdef void setup(self) except *
     cpdef void add_color_attachment(self, str name, TextureParameter2D parameters, GLenum internal_format,
                                     GLenum format, GLenum component_type) except *
     cpdef void begin(self) except *
     cpdef void end(self) except *
+    # Raise unless this frame buffer's pass is the innermost open one.
+    cdef int check_pass_open(self, str operation) except -1
     cpdef void resize(self, int width, int height) except *
     cdef long data_buffers(self)

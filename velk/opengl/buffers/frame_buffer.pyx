@@ -5,8 +5,8 @@ direction; `width` and `height`, and the viewport that `begin` sets, stay what w
 resized to nothing, such as a minimised window's, then draws nothing instead of raising GL errors.
 """
 from velk.opengl.buffers.texture cimport Texture2D, TextureParameter2D
-from velk.opengl.framebuffer_binding cimport (framebuffer_binding, note_deleted_framebuffer, note_framebuffer,
-                                              note_viewport)
+from velk.opengl.framebuffer_binding cimport (framebuffer_binding, max_color_attachments, note_deleted_framebuffer,
+                                              note_framebuffer, note_viewport)
 from velk.opengl.gl cimport *
 from velk.opengl.glconst cimport *
 
@@ -66,8 +66,7 @@ cdef class FrameBuffer:
         """
         if self.gl_id == 0:
             raise RuntimeError("setup() must run before colour attachments are added")
-        cdef GLint limit = 0
-        glGetIntegerv(GL_MAX_COLOR_ATTACHMENTS, &limit)
+        cdef GLint limit = max_color_attachments()
         cdef GLuint index = <GLuint>self.draw_buffers.size()
         if <GLint>index >= limit:
             raise ValueError("the driver allows %d colour attachments" % limit)
@@ -105,15 +104,30 @@ cdef class FrameBuffer:
         """Draw into and read from this frame buffer, with a viewport of its size, until `end()`."""
         if self.gl_id == 0:
             raise RuntimeError("setup() must run before the frame buffer is drawn into")
+        if self.begun:
+            raise RuntimeError("FrameBuffer.begin: this frame buffer's pass has begun already; end() it first")
         # Saved from what velk remembers of GL, not asked of it: a frame makes no GL queries.
         self.saved = framebuffer_binding()[0]
         glBindFramebuffer(GL_FRAMEBUFFER, self.gl_id)
         glViewport(0, 0, self.width, self.height)
-        note_framebuffer(self.gl_id, self.data_buffers())
+        # Complete: every attachment was checked as it was added, and all keep one size.
+        note_framebuffer(self.gl_id, self.data_buffers(), True)
         note_viewport(0, 0, self.width, self.height)
+        self.begun = True
+
+    cdef int check_pass_open(self, str operation) except -1:
+        if not self.begun:
+            raise RuntimeError("%s: no pass of this frame buffer has begun" % operation)
+        cdef GLint bound = framebuffer_binding().draw_framebuffer
+        if <GLuint>bound != self.gl_id:
+            raise RuntimeError("%s: framebuffer %d of another pass is bound; passes end in the reverse order "
+                               "of their beginnings" % (operation, bound))
+        return 0
 
     cpdef void end(self) except *:
         """Put back the framebuffers and the viewport that `begin()` replaced."""
+        self.check_pass_open("FrameBuffer.end")
+        self.begun = False
         glBindFramebuffer(GL_DRAW_FRAMEBUFFER, self.saved.draw_framebuffer)
         glBindFramebuffer(GL_READ_FRAMEBUFFER, self.saved.read_framebuffer)
         glViewport(self.saved.viewport[0], self.saved.viewport[1], self.saved.viewport[2], self.saved.viewport[3])
