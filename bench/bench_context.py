@@ -20,7 +20,6 @@ from OpenGL import GL
 from bench import context_draws, floor_draws
 from quallo.vector3f import Vector3f
 from quallo.vector4f import Vector4f
-from tests.gltools import use_test_shaders
 
 DRAWS = 5000
 CHECK_DRAWS = 4
@@ -56,8 +55,7 @@ class Scene:
         from velk.opengl.pass_setup import PassSetup
         from velk.opengl.raster_config.raster_config import RasterConfig
 
-        use_test_shaders()
-        self.program = Program("glsl_tests\\flat_vs.glsl", "glsl_tests\\flat_fs.glsl")
+        self.program = Program("bench\\flat_vs.glsl", "bench\\flat_fs.glsl")
         self.color = self.program.uniforms["u_color"]
         self.color_value = Vector4f(*COLOR)
         store, indices = PosMeshStore(), IntIndexBuffer()

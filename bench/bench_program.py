@@ -7,7 +7,6 @@ import time
 
 from quallo.matrix4f import Matrix4f
 from quallo.vector4f import Vector4f
-from tests.gltools import use_test_shaders
 
 DRAWS = 10000
 
@@ -24,8 +23,7 @@ def best_time(step, repeats):
 
 def run(repeats):
     from velk.opengl.glsl.program import Program
-    use_test_shaders()
-    program = Program("glsl_tests\\fullscreen_vs.glsl", "glsl_tests\\all_types_fs.glsl")
+    program = Program("bench\\fullscreen_vs.glsl", "bench\\uniforms_fs.glsl")
     uniforms = program.uniforms
     world_hi, world_lo, color = Matrix4f(), Matrix4f(), Vector4f(1.0, 0.5, 0.25, 1.0)
 

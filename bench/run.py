@@ -1,7 +1,8 @@
 """Run every benchmark module (bench/bench_*.py) and print one table.
 
 Each module has `run(repeats)`, yielding (case, seconds, floor seconds or None): the best of `repeats`
-timings of the case and of its plain C++ floor, which `tools/run bench` builds with the package.
+timings of the case and of its plain C++ floor, which `tools/run bench` builds with the package. Shaders
+are found as "bench\\..." below bench/shaders/.
 Usage: bench/run.py [repeats]
 """
 import glob
@@ -16,7 +17,9 @@ os.environ.setdefault("PYOPENGL_PLATFORM", "egl")
 
 def main():
     from velk.host import HeadlessContext
+    from velk.resource import add_search_path
     context = HeadlessContext()
+    add_search_path(os.path.join(ROOT, "bench"))
     repeats = int(sys.argv[1]) if len(sys.argv) > 1 else 20
     print("%-58s %10s %10s %7s" % ("case", "ms", "floor ms", "ratio"))
     for path in sorted(glob.glob(os.path.join(ROOT, "bench", "bench_*.py"))):

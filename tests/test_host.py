@@ -1,6 +1,6 @@
 from OpenGL import GL
 
-from tests.gltools import RenderTarget
+from tests.gl_drawing import RenderTarget
 
 
 def test_context_is_a_compatibility_profile_of_at_least_3_3(gl_context):
@@ -100,7 +100,45 @@ def test_orbit_camera_target_must_be_a_vector():
 def test_a_context_that_cannot_be_made_raises_and_leaves_the_current_one(gl_context):
     from velk.host import GlContextError, HeadlessContext
     with pytest.raises(GlContextError, match="cannot create an OpenGL 9.9 compatibility context"):
-        HeadlessContext(9, 9)
+        HeadlessContext(major=9, minor=9)
     # The failed context, now gone, must not have taken the current one with it.
     assert GL.glGetString(GL.GL_VERSION) is not None
     assert GL.glGetIntegerv(GL.GL_MAJOR_VERSION) >= 3
+
+
+def test_a_sized_context_draws_its_default_framebuffer_and_reads_it_back(window_context):
+    width, height = window_context.width, window_context.height
+    assert GL.glCheckFramebufferStatus(GL.GL_FRAMEBUFFER) == GL.GL_FRAMEBUFFER_COMPLETE
+    assert list(GL.glGetIntegerv(GL.GL_VIEWPORT)) == [0, 0, width, height]
+    assert GL.glGetIntegerv(GL.GL_DEPTH_BITS) >= 24 and GL.glGetIntegerv(GL.GL_STENCIL_BITS) >= 8
+    GL.glClearColor(0.0, 0.0, 1.0, 1.0)
+    GL.glClear(GL.GL_COLOR_BUFFER_BIT)
+    GL.glEnable(GL.GL_SCISSOR_TEST)
+    GL.glScissor(0, 0, 10, 5)        # the bottom-left corner
+    GL.glClearColor(1.0, 0.0, 0.0, 1.0)
+    GL.glClear(GL.GL_COLOR_BUFFER_BIT)
+    GL.glDisable(GL.GL_SCISSOR_TEST)
+    target = RenderTarget(4, 4)
+    try:
+        with target:                  # a bound framebuffer object and a pack alignment of 4 stay put
+            GL.glPixelStorei(GL.GL_PACK_ALIGNMENT, 8)
+            pixels = np.frombuffer(window_context.read_pixels(), np.uint8).reshape(height, width, 4)
+            assert GL.glGetIntegerv(GL.GL_READ_FRAMEBUFFER_BINDING) == target.framebuffer
+            assert GL.glGetIntegerv(GL.GL_PACK_ALIGNMENT) == 8
+            GL.glPixelStorei(GL.GL_PACK_ALIGNMENT, 4)
+    finally:
+        target.release()
+    assert pixels[0, 0].tolist() == [255, 0, 0, 255] and pixels[4, 9].tolist() == [255, 0, 0, 255]
+    assert pixels[5, 0].tolist() == [0, 0, 255, 255] and pixels[0, 10].tolist() == [0, 0, 255, 255]
+    assert pixels[-1, -1].tolist() == [0, 0, 255, 255]
+
+
+def test_contexts_are_surfaceless_unless_given_a_size(gl_context):
+    from velk.host import HeadlessContext
+    assert (gl_context.width, gl_context.height) == (0, 0)
+    assert GL.glCheckFramebufferStatus(GL.GL_FRAMEBUFFER) == GL.GL_FRAMEBUFFER_UNDEFINED
+    with pytest.raises(ValueError, match="surfaceless"):
+        gl_context.read_pixels()
+    for width, height in ((-1, 4), (4, 0), (0, 4), (4, -2)):
+        with pytest.raises(ValueError):
+            HeadlessContext(width, height)

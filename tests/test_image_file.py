@@ -4,6 +4,8 @@ from PIL import Image
 
 from velk.image_file import read_image, write_png
 
+pytestmark = pytest.mark.no_gl
+
 
 def picture(path, mode, pixels):
     """Save a small picture given top row first, as image files store it."""

@@ -4,6 +4,8 @@ import pytest
 
 from velk import resource
 
+pytestmark = pytest.mark.no_gl
+
 
 @pytest.fixture
 def roots(tmp_path):

@@ -1,10 +1,15 @@
 cdef class HeadlessContext:
     cdef void* _display
     cdef void* _context
+    # The window-sized default framebuffer when a size was given, else NULL (surfaceless).
+    cdef void* _surface
+    cdef readonly int width
+    cdef readonly int height
     cdef readonly str renderer
     cdef readonly str version
     cpdef void make_current(self) except *
     cpdef void release(self) except *
+    cpdef bytes read_pixels(self)
 
 
 from quallo.vector3 cimport Vector3

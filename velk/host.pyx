@@ -3,14 +3,18 @@
 
 A host with a window system brings its own context; tests, benchmarks and the demo use this one.
 """
+from cpython.bytes cimport PyBytes_AS_STRING, PyBytes_FromStringAndSize
 from libc.math cimport cos, sin, log2, sqrt, M_PI
 
 from quallo.arguments cimport require_value
 from quallo.matrix4 cimport Matrix4
 from quallo.vector3 cimport Vector3
 from velk.opengl.camera cimport Camera
-from velk.opengl.gl cimport glewExperimental, glewInit, glewGetErrorString, glGetString, GLenum
-from velk.opengl.glconst cimport GL_TRUE, GL_RENDERER, GL_VERSION
+from velk.opengl.gl cimport (glewExperimental, glewInit, glewGetErrorString, glGetString, GLenum, GLint,
+                             glBindBuffer, glBindFramebuffer, glGetIntegerv, glPixelStorei, glReadPixels)
+from velk.opengl.glconst cimport (GL_TRUE, GL_RENDERER, GL_VERSION, GL_PACK_ALIGNMENT, GL_PIXEL_PACK_BUFFER,
+                                  GL_PIXEL_PACK_BUFFER_BINDING, GL_READ_FRAMEBUFFER,
+                                  GL_READ_FRAMEBUFFER_BINDING, GL_RGBA, GL_UNSIGNED_BYTE)
 
 cdef extern from "EGL/egl.h" nogil:
     ctypedef void* EGLDisplay
@@ -27,6 +31,15 @@ cdef extern from "EGL/egl.h" nogil:
     enum:
         EGL_NONE
         EGL_SURFACE_TYPE
+        EGL_PBUFFER_BIT
+        EGL_WIDTH
+        EGL_HEIGHT
+        EGL_RED_SIZE
+        EGL_GREEN_SIZE
+        EGL_BLUE_SIZE
+        EGL_ALPHA_SIZE
+        EGL_DEPTH_SIZE
+        EGL_STENCIL_SIZE
         EGL_RENDERABLE_TYPE
         EGL_OPENGL_BIT
         EGL_OPENGL_API
@@ -48,6 +61,8 @@ cdef extern from "EGL/egl.h" nogil:
     EGLBoolean eglDestroyContext(EGLDisplay display, EGLContext context)
     EGLBoolean eglMakeCurrent(EGLDisplay display, EGLSurface draw, EGLSurface read, EGLContext context)
     EGLContext eglGetCurrentContext()
+    EGLSurface eglCreatePbufferSurface(EGLDisplay display, EGLConfig config, const EGLint* attrib_list)
+    EGLBoolean eglDestroySurface(EGLDisplay display, EGLSurface surface)
 
 cdef extern from "EGL/eglext.h" nogil:
     ctypedef EGLDisplay (*PFNEGLGETPLATFORMDISPLAYEXTPROC)(EGLenum platform, void* native_display,
@@ -65,19 +80,32 @@ class GlContextError(RuntimeError):
 
 
 cdef class HeadlessContext:
-    """An offscreen OpenGL (compatibility profile, 3.3 or later) context on Mesa's surfaceless EGL.
+    """HeadlessContext(width=0, height=0, major=3, minor=3)
+
+    An offscreen OpenGL (compatibility profile, `major`.`minor` or later) context on Mesa's
+    surfaceless EGL. Without a size it has no default framebuffer: everything is drawn into
+    framebuffer objects. With a width and height it also has a default framebuffer of that size (an
+    EGL pbuffer surface, RGBA8 with depth and stencil), standing in for an application window's:
+    framebuffer 0 draws there and `read_pixels()` reads it back.
 
     Constructing it makes it current on the calling thread and initialises GLEW for it.
     """
 
-    def __cinit__(self, int major=3, int minor=3):
+    def __cinit__(self, int width=0, int height=0, *, int major=3, int minor=3):
         cdef EGLint num_configs = 0
         cdef EGLConfig config = NULL
-        cdef EGLint config_attributes[5]
+        cdef EGLint config_attributes[17]
+        cdef EGLint surface_attributes[5]
         cdef EGLint context_attributes[7]
         cdef PFNEGLGETPLATFORMDISPLAYEXTPROC get_platform_display
         self._display = NULL
         self._context = NULL
+        self._surface = NULL
+        if width < 0 or height < 0 or (width == 0) != (height == 0):
+            raise ValueError("a default framebuffer needs a positive width and height (got %d x %d); "
+                             "give neither for a surfaceless context" % (width, height))
+        self.width = width
+        self.height = height
 
         client_extensions = eglQueryString(EGL_NO_DISPLAY, EGL_EXTENSIONS)
         if client_extensions == NULL or b"EGL_MESA_platform_surfaceless" not in <bytes>client_extensions:
@@ -92,9 +120,15 @@ cdef class HeadlessContext:
         if not eglBindAPI(EGL_OPENGL_API):
             raise GlContextError("EGL cannot bind the desktop OpenGL API (EGL error 0x%x)" % eglGetError())
 
-        config_attributes[:] = [EGL_SURFACE_TYPE, 0, EGL_RENDERABLE_TYPE, EGL_OPENGL_BIT, EGL_NONE]
+        if width:
+            config_attributes[:] = [EGL_SURFACE_TYPE, EGL_PBUFFER_BIT, EGL_RENDERABLE_TYPE, EGL_OPENGL_BIT,
+                                    EGL_RED_SIZE, 8, EGL_GREEN_SIZE, 8, EGL_BLUE_SIZE, 8, EGL_ALPHA_SIZE, 8,
+                                    EGL_DEPTH_SIZE, 24, EGL_STENCIL_SIZE, 8, EGL_NONE]
+        else:
+            config_attributes[:5] = [EGL_SURFACE_TYPE, 0, EGL_RENDERABLE_TYPE, EGL_OPENGL_BIT, EGL_NONE]
         if not eglChooseConfig(display, config_attributes, &config, 1, &num_configs) or num_configs < 1:
-            raise GlContextError("no EGL configuration renders desktop OpenGL")
+            raise GlContextError("no EGL configuration renders desktop OpenGL%s"
+                                 % (" into an RGBA8 pbuffer with depth and stencil" if width else ""))
         context_attributes[:] = [EGL_CONTEXT_MAJOR_VERSION, major, EGL_CONTEXT_MINOR_VERSION, minor,
                                  EGL_CONTEXT_OPENGL_PROFILE_MASK,
                                  EGL_CONTEXT_OPENGL_COMPATIBILITY_PROFILE_BIT, EGL_NONE]
@@ -103,6 +137,13 @@ cdef class HeadlessContext:
             self._context = NULL
             raise GlContextError("cannot create an OpenGL %d.%d compatibility context (EGL error 0x%x)"
                                  % (major, minor, eglGetError()))
+        if width:
+            surface_attributes[:] = [EGL_WIDTH, width, EGL_HEIGHT, height, EGL_NONE]
+            self._surface = eglCreatePbufferSurface(display, config, surface_attributes)
+            if self._surface == EGL_NO_SURFACE:
+                self._surface = NULL
+                raise GlContextError("cannot create a %d x %d pbuffer surface (EGL error 0x%x)"
+                                     % (width, height, eglGetError()))
         self.make_current()
 
         glewExperimental = GL_TRUE
@@ -120,18 +161,42 @@ cdef class HeadlessContext:
             if eglGetCurrentContext() == self._context:
                 eglMakeCurrent(self._display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT)
             eglDestroyContext(self._display, self._context)
+        if self._display != NULL and self._surface != NULL:
+            eglDestroySurface(self._display, self._surface)
             # The display is shared process-wide by EGL; terminating it would also end other
             # contexts on it, so it stays initialised.
 
     cpdef void make_current(self) except *:
-        """Make this context current on the calling thread, without a surface."""
-        if not eglMakeCurrent(self._display, EGL_NO_SURFACE, EGL_NO_SURFACE, self._context):
+        """Make this context current on the calling thread, with its default framebuffer if it has one."""
+        cdef EGLSurface surface = self._surface if self._surface != NULL else EGL_NO_SURFACE
+        if not eglMakeCurrent(self._display, surface, surface, self._context):
             raise GlContextError("cannot make the EGL context current (EGL error 0x%x)" % eglGetError())
 
     cpdef void release(self) except *:
         """Leave the calling thread with no current context, if this one is current."""
         if self._context != NULL and eglGetCurrentContext() == self._context:
             eglMakeCurrent(self._display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT)
+
+    cpdef bytes read_pixels(self):
+        """The default framebuffer's colour as RGBA8 bytes, rows bottom first (as write_png takes them).
+
+        The context must be current; the framebuffer and pixel-pack bindings are left as they were.
+        """
+        cdef GLint previous_framebuffer = 0, previous_pack_buffer = 0, previous_alignment = 4
+        if self._surface == NULL:
+            raise ValueError("this context is surfaceless: it has no default framebuffer to read")
+        pixels = PyBytes_FromStringAndSize(NULL, <Py_ssize_t>self.width * self.height * 4)
+        glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &previous_framebuffer)
+        glGetIntegerv(GL_PIXEL_PACK_BUFFER_BINDING, &previous_pack_buffer)
+        glGetIntegerv(GL_PACK_ALIGNMENT, &previous_alignment)
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, 0)
+        glBindBuffer(GL_PIXEL_PACK_BUFFER, 0)
+        glPixelStorei(GL_PACK_ALIGNMENT, 1)
+        glReadPixels(0, 0, self.width, self.height, GL_RGBA, GL_UNSIGNED_BYTE, PyBytes_AS_STRING(pixels))
+        glPixelStorei(GL_PACK_ALIGNMENT, previous_alignment)
+        glBindBuffer(GL_PIXEL_PACK_BUFFER, previous_pack_buffer)
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, previous_framebuffer)
+        return pixels
 
 
 cdef double ELEVATION_LIMIT = M_PI / 2 - 1e-6

@@ -7,7 +7,8 @@ from quallo.rectanglef import Rectanglef
 from quallo.rectanglei import Rectanglei
 from quallo.vector3f import Vector3f
 from quallo.vector4f import Vector4f
-from tests.gltools import RenderTarget, use_test_shaders
+from tests.gl_drawing import RenderTarget
+from velk.opengl.buffers.default_target import DefaultTarget
 from velk.opengl.buffers.index_buffer import IntIndexBuffer
 from velk.opengl.buffers.offscreen_target import OffscreenTarget
 from velk.opengl.buffers.vertex_array import VertexArray, VertexAttribute, VertexDescription
@@ -18,7 +19,7 @@ from velk.opengl.pass_setup import PassSetup
 from velk.opengl.raster_config.raster_config import RasterConfig
 from velk.opengl.stage_setup import StageSetup
 
-use_test_shaders()
+pytestmark = pytest.mark.usefixtures("test_shaders")
 
 WIDTH, HEIGHT = 16, 8
 LEFT, RIGHT = (HEIGHT // 2, WIDTH // 4), (HEIGHT // 2, 3 * WIDTH // 4)
@@ -332,3 +333,88 @@ def test_scene_pass_zeroes_the_id_attachment_whatever_the_clear_colour(context, 
     assert target.get_pixel_id(3 * WIDTH // 4, HEIGHT // 2) == 0.0
     assert np.frombuffer(target.color_texture.read_pixels(), np.uint8).reshape(HEIGHT, WIDTH, 4)[0, -1].tolist() \
         == [191, 128, 64, 255]
+
+
+def test_a_blended_draw_blends_its_colour_and_writes_its_own_id(context, paint, program):
+    stage = StageSetup()
+    target = stage.frame_buffer = OffscreenTarget(WIDTH, HEIGHT)
+    stage.clear_state.color = Vector4f(0.0, 0.0, 0.0, 1.0)
+    translucent = RasterConfig()
+    translucent.blending.enabled = True
+    context.begin_scene(stage)
+    program.uniforms["u_id"].value = 7.0
+    paint((1, 0, 0, 1))
+    program.uniforms["u_id"].value = 3.0
+    paint((0, 0, 1, 0.25), translucent, span=LEFT_HALF)
+    # Blending switched off and on again must still leave the id attachment unblended.
+    paint((0, 0, 0, 0), RasterConfig(), span=(0, 0))
+    paint((0, 0, 1, 0.25), translucent, span=LEFT_HALF)
+    context.end_scene()
+    # Two layers of a quarter blue over red.
+    assert target.get_pixel_id(WIDTH // 4, HEIGHT // 2) == 3.0
+    assert target.get_pixel_id(3 * WIDTH // 4, HEIGHT // 2) == 7.0
+    pixels = np.frombuffer(target.color_texture.read_pixels(), np.uint8).reshape(HEIGHT, WIDTH, 4)
+    assert pixels[HEIGHT // 2, WIDTH // 4, :3].tolist() == [143, 0, 112]
+    assert pixels[HEIGHT // 2, 3 * WIDTH // 4, :3].tolist() == [255, 0, 0]
+    assert not GL.glIsEnabledi(GL.GL_BLEND, 1) and GL.glIsEnabledi(GL.GL_BLEND, 0)
+
+
+def test_a_pass_left_open_by_failed_frames_is_closed_when_its_stage_begins_again(context, paint):
+    """Frames that fail after begin_scene skip end_scene; the next frame of the same stage setup must
+    neither pile saved state on GL (the attribute stack holds 16) nor show the failed frames."""
+    window = RenderTarget(WIDTH, HEIGHT)
+    stage = StageSetup()
+    stage.frame_buffer = DefaultTarget(WIDTH, HEIGHT)
+    stage.frame_buffer.set_framebuffer_id(window.framebuffer)
+    stage.clear_state.color = Vector4f(0.0, 0.0, 1.0, 1.0)
+    GL.glViewport(1, 2, 3, 4)
+    try:
+        for frame in range(100):
+            context.begin_scene(stage)
+            paint((1, 0, 0, 1))
+            assert GL.glGetError() == GL.GL_NO_ERROR, "frame %d" % frame
+        assert GL.glGetIntegerv(GL.GL_ATTRIB_STACK_DEPTH) == 1
+        context.begin_scene(stage)
+        paint((0, 1, 0, 1), span=LEFT_HALF)
+        context.end_scene()
+        assert GL.glGetIntegerv(GL.GL_ATTRIB_STACK_DEPTH) == 0
+        assert list(GL.glGetIntegerv(GL.GL_VIEWPORT)) == [1, 2, 3, 4]
+        pixels = window.pixels()
+        assert rgb(pixels, LEFT) == (0, 255, 0) and rgb(pixels, RIGHT) == (0, 0, 255)
+        with pytest.raises(RuntimeError):
+            context.end_scene()
+    finally:
+        GL.glViewport(0, 0, WIDTH, HEIGHT)
+        GL.glBindFramebuffer(GL.GL_FRAMEBUFFER, 0)
+        window.release()
+
+
+def test_passes_of_other_stages_nest_and_a_stale_pass_closes_with_those_inside_it(context, paint):
+    outer_stage, inner_stage = StageSetup(), StageSetup()
+    outer_stage.frame_buffer = OffscreenTarget(WIDTH, HEIGHT)
+    inner_stage.frame_buffer = OffscreenTarget(WIDTH, HEIGHT)
+    inner_stage.clear_state.color = Vector4f(1.0, 1.0, 1.0, 1.0)
+    host_binding = GL.glGetIntegerv(GL.GL_DRAW_FRAMEBUFFER_BINDING)
+
+    context.begin_scene(outer_stage)
+    outer_binding = GL.glGetIntegerv(GL.GL_DRAW_FRAMEBUFFER_BINDING)
+    context.begin_scene(inner_stage)
+    assert GL.glGetIntegerv(GL.GL_DRAW_FRAMEBUFFER_BINDING) not in (host_binding, outer_binding)
+    context.end_scene()
+    assert GL.glGetIntegerv(GL.GL_DRAW_FRAMEBUFFER_BINDING) == outer_binding
+    paint((1, 0, 0, 1))
+    context.end_scene()
+    assert GL.glGetIntegerv(GL.GL_DRAW_FRAMEBUFFER_BINDING) == host_binding
+
+    # A frame fails inside both passes; the outer stage's next pass ends them both first.
+    context.begin_scene(outer_stage)
+    context.begin_scene(inner_stage)
+    context.begin_scene(outer_stage)
+    assert GL.glGetIntegerv(GL.GL_DRAW_FRAMEBUFFER_BINDING) == outer_binding
+    paint((0, 1, 0, 1), span=LEFT_HALF)
+    context.end_scene()
+    assert GL.glGetIntegerv(GL.GL_DRAW_FRAMEBUFFER_BINDING) == host_binding
+    with pytest.raises(RuntimeError):
+        context.end_scene()
+    pixels = np.frombuffer(outer_stage.frame_buffer.color_texture.read_pixels(), np.uint8).reshape(HEIGHT, WIDTH, 4)
+    assert rgb(pixels, LEFT) == (0, 255, 0) and rgb(pixels, RIGHT) == (0, 0, 0)

@@ -14,8 +14,8 @@ from velk.opengl.buffers.vertex_types import PosMeshStore
 from velk.opengl.camera import Camera
 from velk.opengl.stage_setup import StageSetup
 from tests.cython_snippet import build_module
-from tests.gltools import bound_buffer, buffer_bytes
-from tests.opengl.test_stage_setup import MEMBERS, EarthCamera
+from tests.gl_queries import bound_buffer, buffer_bytes
+from tests.opengl.stage_block import MEMBERS, EarthCamera
 
 IMPORTER = """
 from velk.opengl.buffers.mesh_store cimport MeshStore

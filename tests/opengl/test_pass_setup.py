@@ -5,9 +5,8 @@ from velk.opengl.buffers.vertex_array import VertexArray, VertexDescription
 from velk.opengl.glsl.program import Program
 from velk.opengl.pass_setup import PassSetup
 from velk.opengl.raster_config.raster_config import RasterConfig
-from tests.gltools import use_test_shaders
 
-use_test_shaders()
+pytestmark = pytest.mark.usefixtures("test_shaders")
 
 
 def new_parts():

@@ -1,7 +1,6 @@
 """The stage setup packs a camera into StageSetupBlock and uploads it; checked against the driver's own
 layout of the registered GLSL block, the bytes in the GL buffer and what a shader reads from them."""
 import gc
-import math
 import struct
 
 import numpy as np
@@ -20,25 +19,13 @@ from velk.opengl.camera import Camera
 from velk.opengl.clear_state import ClearState
 from velk.opengl.glsl.glsl_reference_include import GlslReferenceInclude
 from velk.opengl.stage_setup import StageSetup
-from tests.gltools import (RenderTarget, bound_buffer, buffer_bytes, compile_program, integer, split_double,
-                           uniform_block_layout)
+from tests.double_split import split_double
+from tests.gl_drawing import RenderTarget, compile_program
+from tests.gl_queries import bound_buffer, buffer_bytes, integer, uniform_block_layout
+from tests.opengl.stage_block import MEMBERS, EarthCamera
 
 BLOCK_KEY = "velk.opengl.stage_setup.stage_setup_uniform_block"
 BLOCK_SIZE = 212
-
-# (offset, struct format) of every member, as the host record lays it out.
-MEMBERS = {
-    "view": (0, "16f"),
-    "proj": (64, "16f"),
-    "log_z_fcoef": (128, "f"),
-    "log_z_near": (132, "f"),
-    "eye_high": (144, "3f"),
-    "eye_low": (160, "3f"),
-    "view_dir_high": (176, "3f"),
-    "view_dir_low": (192, "3f"),
-    "view_width": (204, "f"),
-    "view_height": (208, "f"),
-}
 
 
 def expected_block(camera):
@@ -68,21 +55,6 @@ def block_image(members):
     return bytes(image)
 
 
-class EarthCamera:
-    """A camera of the host's kind: every member distinct, the eye far from the origin."""
-
-    def __init__(self):
-        self.viewport = Rectanglef(0, 0, 1280, 720)
-        self.eye = Vector3(6378.137123456789, -4510.023456789, 1234.000000123)
-        self.view_dir = Vector3(3.0, -4.0, 12.0)
-        self.view_relative_eye = Matrix4.from_list([i + 0.5 for i in range(16)])
-        self.projection = Matrix4.from_list([-(i + 0.25) / 3.0 for i in range(16)])
-        self.logz_fcoef = 2.0 / math.log2(1.0e8 + 1.0)
-        self.near = 0.001
-        self.updates = 0
-
-    def update(self):
-        self.updates += 1
 
 
 def stage_bytes(stage):

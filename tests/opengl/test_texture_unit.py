@@ -1,7 +1,7 @@
 import pytest
 from OpenGL import GL
 
-from tests.gltools import integer
+from tests.gl_queries import integer
 from velk.opengl.buffers.texture import Texture2D, TextureArray2D
 from velk.opengl.texture_unit import TextureSampler, TextureUnits
 

@@ -17,6 +17,8 @@ from quallo.vector4 import Vector4
 from quallo.vector4f import Vector4f
 from tests.cython_snippet import build_module
 
+pytestmark = pytest.mark.no_gl
+
 EARTH_RADIUS_KM = 6378.137
 GEOSTATIONARY_KM = 42164.0
 

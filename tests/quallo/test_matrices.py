@@ -9,6 +9,8 @@ from quallo.matrix4f import Matrix4f
 from quallo.quaternion import Quaternion
 from quallo.vector3 import Vector3
 
+pytestmark = pytest.mark.no_gl
+
 
 def as_array(matrix):
     """The matrix as numpy reads it, rows first (storage is column-major)."""

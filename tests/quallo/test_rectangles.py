@@ -5,6 +5,8 @@ import pytest
 from quallo.rectanglef import Rectanglef
 from quallo.rectanglei import Rectanglei
 
+pytestmark = pytest.mark.no_gl
+
 FIELDS = ("x", "y", "width", "height")
 
 

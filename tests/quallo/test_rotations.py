@@ -11,6 +11,8 @@ from quallo.quaternionf import Quaternionf
 from quallo.transform import Transform
 from quallo.vector3 import Vector3
 
+pytestmark = pytest.mark.no_gl
+
 
 def as_array(matrix):
     return np.array(matrix.to_list()).reshape(4, 4).T

@@ -10,6 +10,8 @@ from quallo.vector3f import Vector3f
 from quallo.vector4 import Vector4
 from quallo.vector4f import Vector4f
 
+pytestmark = pytest.mark.no_gl
+
 # (class, its float class or None, dtype, sample a, sample b)
 KINDS = [
     (Vector2, Vector2f, np.float64, (1.5, -2.25), (0.1, 7.0)),

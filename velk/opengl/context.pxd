@@ -52,13 +52,15 @@ cdef class Context:
     cdef bint state_known
     # Held, not just its GL name, so that a deleted program's recycled name never looks current.
     cdef Program current_program
-    cdef list scene_targets
+    # The open scene passes, innermost last: (stage setup, its target) pairs.
+    cdef list scene_passes
     cpdef void draw(self, GLenum primitive, int count, PassSetup pass_setup) except *
     cpdef void draw_subset(self, GLenum primitive, int first, int count, PassSetup pass_setup) except *
     cpdef void begin_scene(self, stage_setup) except *
     cpdef void end_scene(self) except *
     cpdef void reset_state(self)
     cpdef void clear(self, ClearState clear_state) except *
+    cdef void close_stale_pass(self, stage_setup) except *
     cdef void apply_pass_setup(self, PassSetup pass_setup) except *
     cdef void apply_raster_config(self, RasterConfig config)
     cdef void apply_state(self, const RasterState* wanted)

@@ -13,7 +13,7 @@ from velk.opengl.gl cimport *
 from velk.opengl.glconst cimport *
 from velk.opengl.buffers.vertex_array cimport VertexArray
 from velk.opengl.clear_state cimport ClearState
-from velk.opengl.glsl.program cimport Program
+from velk.opengl.glsl.program cimport Program, forget_block_bindings
 from velk.opengl.pass_setup cimport PassSetup
 from velk.opengl.raster_config.blending cimport Blending
 from velk.opengl.raster_config.channel_gate cimport ChannelGate
@@ -92,18 +92,34 @@ cdef inline bint same_face(const FaceStencilState* a, const FaceStencilState* b)
 cdef GLint max_draw_buffers = 0
 
 
+cdef GLint draw_buffer_count() nogil:
+    global max_draw_buffers
+    if max_draw_buffers == 0:
+        glGetIntegerv(GL_MAX_DRAW_BUFFERS, &max_draw_buffers)
+    return max_draw_buffers
+
+
+cdef void set_blending(bint enabled) nogil:
+    """Blend the first draw buffer only. The others hold data such as pick ids, which must be the
+    last fragment's exactly: a translucent object drawn last reports its own id."""
+    cdef GLint index
+    if enabled:
+        glEnable(GL_BLEND)
+        for index in range(1, draw_buffer_count()):
+            glDisablei(GL_BLEND, index)
+    else:
+        glDisable(GL_BLEND)
+
+
 cdef void clear_data_attachments() nogil:
     """Zero every draw buffer after the first: they hold data such as pick ids, where the clear
     colour would read as an id and 0 means "nothing here"."""
-    global max_draw_buffers
     cdef GLint draw_buffer = GL_NONE
     cdef GLfloat zero[4]
     cdef GLint index
     zero[0] = zero[1] = zero[2] = zero[3] = 0.0
-    if max_draw_buffers == 0:
-        glGetIntegerv(GL_MAX_DRAW_BUFFERS, &max_draw_buffers)
     # Which buffers the bound framebuffer draws into is its own state: asked once per pass.
-    for index in range(1, max_draw_buffers):
+    for index in range(1, draw_buffer_count()):
         glGetIntegerv(GL_DRAW_BUFFER0 + index, &draw_buffer)
         if draw_buffer != GL_NONE:
             glClearBufferfv(GL_COLOR, index, zero)
@@ -115,7 +131,7 @@ cdef class Context:
 
     def __cinit__(self, *args, **kwargs):
         self.texture_units = TextureUnits()
-        self.scene_targets = []
+        self.scene_passes = []
         self.current_program = None
         initial_gl_state(&self.state)
         self.state_known = False
@@ -151,23 +167,42 @@ cdef class Context:
         cdef ClearState clear_state = stage_setup.clear_state
         if target is None:
             raise ValueError("the stage setup has no frame_buffer to draw into")
+        self.close_stale_pass(stage_setup)
         target.begin()
-        self.scene_targets.append(target)
+        self.scene_passes.append((stage_setup, target))
         self.clear(clear_state)
 
     cpdef void end_scene(self) except *:
         """End the pass that the last begin_scene() opened."""
-        if not self.scene_targets:
+        if not self.scene_passes:
             raise RuntimeError("end_scene() without a matching begin_scene()")
-        self.scene_targets.pop().end()
+        stage_setup, target = self.scene_passes.pop()
+        target.end()
+
+    cdef void close_stale_pass(self, stage_setup) except *:
+        """End the pass that `stage_setup` left open, with every pass opened inside it.
+
+        A frame that fails between begin_scene() and end_scene() leaves its pass open. A stage setup
+        draws one pass at a time, so its next begin_scene() means that pass is over; closing it here
+        puts back what its target saved (bindings, viewport, the attribute stack) instead of letting
+        every failed frame pile one more saved state on GL. Passes of other stage setups still nest.
+        """
+        cdef Py_ssize_t index = len(self.scene_passes) - 1
+        while index >= 0 and (<tuple>self.scene_passes[index])[0] is not stage_setup:
+            index -= 1
+        while len(self.scene_passes) > index >= 0:
+            stage_setup_, target = self.scene_passes.pop()
+            target.end()
 
     cpdef void reset_state(self):
         """Forget what GL holds: the next draw sets every state again. Call it after GL code of
-        your own has changed state that the context manages."""
+        your own has changed state that the context manages (raster state, the current program,
+        texture units, uniform-block binding points)."""
         initial_gl_state(&self.state)
         self.state_known = False
         self.current_program = None
         self.texture_units.invalidate()
+        forget_block_bindings()
 
     cpdef void clear(self, ClearState clear_state) except *:
         """Clear the bound framebuffer as `clear_state` says: all channels, the whole target."""
@@ -319,7 +354,7 @@ cdef class Context:
         if force or held.depth_range[0] != wanted.depth_range[0] or held.depth_range[1] != wanted.depth_range[1]:
             glDepthRange(wanted.depth_range[0], wanted.depth_range[1])
         if force or held.blend != wanted.blend:
-            set_capability(GL_BLEND, wanted.blend)
+            set_blending(wanted.blend)
         if (force or held.blend_factors[0] != wanted.blend_factors[0]
                 or held.blend_factors[1] != wanted.blend_factors[1]
                 or held.blend_factors[2] != wanted.blend_factors[2]

@@ -1,7 +1,7 @@
 import pytest
 from OpenGL import GL
 
-from tests.gltools import integer
+from tests.gl_queries import integer
 from tests.unraisable import unraisable_reports
 from velk.opengl.buffers.default_target import DefaultTarget
 

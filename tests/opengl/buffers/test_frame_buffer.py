@@ -2,7 +2,8 @@ import numpy as np
 import pytest
 from OpenGL import GL
 
-from tests.gltools import IdPainter, integer, texture_image
+from tests.gl_drawing import IdPainter
+from tests.gl_queries import integer, texture_image
 from velk.opengl.buffers.frame_buffer import FrameBuffer
 from velk.opengl.buffers.texture import Texture2D, TextureParameters2D
 

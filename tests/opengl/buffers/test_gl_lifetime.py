@@ -9,7 +9,7 @@ from velk.opengl.buffers.param_store import ParamStore
 from velk.opengl.buffers.readback_store import ReadbackStore
 from velk.opengl.buffers.vertex_array import VertexArray, VertexDescription
 from velk.opengl.buffers.vertex_types import PosMeshStore
-from tests.gltools import bound_buffer
+from tests.gl_queries import bound_buffer
 
 
 def param_store():

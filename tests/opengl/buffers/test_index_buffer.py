@@ -6,7 +6,7 @@ from OpenGL import GL
 
 from velk.opengl.buffers.index_buffer import IntIndexBuffer
 from velk.opengl.buffers.vertex_array import VertexArray, VertexDescription
-from tests.gltools import buffer_bytes, integer
+from tests.gl_queries import buffer_bytes, integer
 
 
 def test_indices_are_uploaded_as_unsigned_ints():

@@ -3,7 +3,7 @@ import pytest
 from OpenGL import GL
 
 from velk.opengl.buffers.mesh_store import MeshStore
-from tests.gltools import integer
+from tests.gl_queries import integer
 
 
 def test_any_arguments_are_accepted_and_every_store_has_its_own_buffer():

@@ -8,7 +8,8 @@ import pytest
 from OpenGL import GL
 
 import velk.opengl.buffers.offscreen_target as offscreen_target
-from tests.gltools import IdPainter, buffer_bytes, integer, texture_image
+from tests.gl_drawing import IdPainter
+from tests.gl_queries import buffer_bytes, integer, texture_image
 from tests.unraisable import unraisable_reports
 from velk.opengl.buffers.offscreen_target import OffscreenTarget
 from velk.opengl.buffers.texture import Texture2D, TextureParameter2D

@@ -7,7 +7,7 @@ from OpenGL import GL
 from quallo.vector4f import Vector4f
 from velk.opengl.buffers.param_store import ParamStore
 from velk.opengl.buffers.vertex_array import VertexArray, VertexDescription
-from tests.gltools import bound_buffer, buffer_bytes, integer
+from tests.gl_queries import bound_buffer, buffer_bytes, integer
 
 
 def uploaded(store):

@@ -4,7 +4,7 @@ import numpy as np
 import pytest
 from OpenGL import GL
 
-from tests.gltools import bound_buffer, buffer_bytes, integer
+from tests.gl_queries import bound_buffer, buffer_bytes, integer
 from tests.unraisable import unraisable_reports
 from velk.opengl.buffers.frame_buffer import FrameBuffer
 from velk.opengl.buffers.readback_store import ReadbackStore

@@ -7,7 +7,7 @@ import pytest
 from OpenGL import GL
 
 from quallo.vector3 import Vector3
-from tests.gltools import buffer_bytes
+from tests.gl_queries import buffer_bytes
 from velk.opengl.buffers.record_array import RecordArray, _RecordView
 from velk.scene.geometry.crowned_orb_mesh import CrownedOrbMesh
 from velk.scene.geometry.graticule_mesh import GraticuleMeshStore

@@ -3,7 +3,7 @@ import pytest
 from OpenGL import GL
 from PIL import Image
 
-from tests.gltools import integer, texture_image
+from tests.gl_queries import integer, texture_image
 from velk.opengl.buffers.texture import Texture2D, TextureArray2D, TextureParameter2D, TextureParameters2D
 
 

@@ -9,7 +9,8 @@ from velk.opengl.buffers.index_buffer import IntIndexBuffer
 from velk.opengl.buffers.mesh_store import MeshStore
 from velk.opengl.buffers.vertex_array import VertexArray, VertexAttribute, VertexDescription
 from velk.opengl.buffers.vertex_types import PosMeshStore
-from tests.gltools import RenderTarget, compile_program, integer
+from tests.gl_drawing import RenderTarget, compile_program
+from tests.gl_queries import integer
 
 VERTEX = """#version 330
 layout(location = 0) in vec3 position;

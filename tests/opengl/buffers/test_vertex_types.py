@@ -8,7 +8,7 @@ from quallo.vector3 import Vector3
 from quallo.vector3f import Vector3f
 from velk.opengl.buffers.mesh_store import MeshStore
 from velk.opengl.buffers.vertex_types import PosMeshStore
-from tests.gltools import buffer_bytes, integer
+from tests.gl_queries import buffer_bytes, integer
 
 
 def test_records_are_packed_floats_uploaded_whole():

@@ -5,6 +5,8 @@ import importlib
 import pytest
 from OpenGL import GL
 
+pytestmark = pytest.mark.no_gl
+
 ENUMERATIONS = {
     ("combine_op", "CombineOp"): [
         ("add", GL.GL_FUNC_ADD), ("minimum", GL.GL_MIN), ("maximum", GL.GL_MAX),

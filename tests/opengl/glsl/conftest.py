@@ -2,7 +2,6 @@
 import pytest
 
 from velk.opengl.glsl.glsl_reference_include import GlslReferenceInclude
-from tests.gltools import use_test_shaders
 
 INCLUDE_TEXTS = {
     "glsl_tests.palette_constants":
@@ -13,7 +12,10 @@ INCLUDE_TEXTS = {
 
 
 @pytest.fixture(autouse=True)
-def test_shaders():
-    use_test_shaders()
+def include_texts(test_shaders):
+    """The test shaders and the include texts they use, registered for one test and removed after it."""
     for key, text in INCLUDE_TEXTS.items():
         GlslReferenceInclude.add_include_text(key, text)
+    yield
+    for key in INCLUDE_TEXTS:
+        GlslReferenceInclude.remove_include_text(key)

@@ -3,6 +3,8 @@ import pytest
 
 from velk.opengl.glsl.input_slot import InputSlot
 
+pytestmark = pytest.mark.no_gl
+
 
 @pytest.mark.parametrize("arguments, expected", [
     (("a_position", 0, 0x8B51), ("a_position", 0, 0x8B51)),

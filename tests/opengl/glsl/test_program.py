@@ -13,9 +13,10 @@ from quallo.vector3f import Vector3f
 from quallo.vector4f import Vector4f
 from velk.opengl.buffers.param_store import ParamStore
 from velk.opengl.glsl.input_slot import InputSlot
-from velk.opengl.glsl.program import Program, Uniform, UniformBlock
+from velk.opengl.glsl.program import Program, Uniform, UniformBlock, forget_block_bindings
 from velk.opengl.glsl.shader_diagnostic import GlslException, ShaderDiagnostic
-from tests.gltools import RenderTarget, bound_buffer, integer
+from tests.gl_drawing import RenderTarget
+from tests.gl_queries import bound_buffer, integer
 
 FULLSCREEN = "glsl_tests\\fullscreen_vs.glsl"
 
@@ -248,10 +249,9 @@ def uniform_store(*floats):
     return store
 
 
-def test_every_block_has_its_own_binding_point():
+def test_blocks_of_one_name_share_one_binding_point_across_programs():
     first = Program(FULLSCREEN, "glsl_tests\\blocks_fs.glsl")
     second = Program(FULLSCREEN, "glsl_tests\\blocks_fs.glsl")
-    bindings = []
     for program in (first, second):
         assert set(program.uniform_blocks) == {"TintBlock", "ShadeBlock"}
         for name, block in program.uniform_blocks.items():
@@ -260,8 +260,23 @@ def test_every_block_has_its_own_binding_point():
             binding = GL.GLint()
             GL.glGetActiveUniformBlockiv(program.gl_id, block.index, GL.GL_UNIFORM_BLOCK_BINDING, binding)
             assert binding.value == block.binding
-            bindings.append(block.binding)
-    assert len(set(bindings)) == 4
+    for name in ("TintBlock", "ShadeBlock"):
+        assert first.uniform_blocks[name].binding == second.uniform_blocks[name].binding
+    assert first.uniform_blocks["TintBlock"].binding != first.uniform_blocks["ShadeBlock"].binding
+
+
+def test_more_programs_than_binding_points_each_draw_from_their_own_store(target):
+    count = integer(GL.GL_MAX_UNIFORM_BUFFER_BINDINGS) + 10
+    shade = uniform_store(0.0, 0.0, 0.0, 1.0)
+    programs, stores = [], []
+    for index in range(count):
+        program = Program(FULLSCREEN, "glsl_tests\\blocks_fs.glsl")
+        stores.append(uniform_store(index / 255.0, 0.0, 1.0 - index / 255.0, 0.0))
+        program.uniform_blocks["TintBlock"].bind(stores[-1])
+        program.uniform_blocks["ShadeBlock"].bind(shade)
+        programs.append(program)
+    for index in (0, count - 1, 1, count - 1, 0):
+        assert draw(programs[index], target) == (index, 0, 255 - index, 255)
 
 
 def test_each_program_draws_from_the_stores_bound_to_its_blocks(target):
@@ -296,6 +311,10 @@ def test_bind_attaches_and_use_binds_only_a_changed_store():
     block.bind(first)
     program.use()
     assert at_binding() == 0
+    # Told that GL code of its own bound there, the program binds its store again.
+    forget_block_bindings()
+    program.use()
+    assert at_binding() == first_id
     block.bind(second)
     program.use()
     assert at_binding() == second_id
@@ -323,20 +342,6 @@ def test_a_store_as_long_as_the_members_binds_although_the_driver_pads_the_block
     assert block.param_store is store
     with pytest.raises(ValueError):
         block.bind(ParamStore(208))
-
-
-def test_binding_points_run_out_clearly_and_come_back_when_blocks_go():
-    programs = []
-    with pytest.raises(RuntimeError, match=r"^no uniform-buffer binding point left for block '\w+Block': all "
-                                           r"%d are held by live blocks$" % integer(GL.GL_MAX_UNIFORM_BUFFER_BINDINGS)):
-        while True:
-            programs.append(Program(FULLSCREEN, "glsl_tests\\blocks_fs.glsl"))
-    bindings = [block.binding for program in programs for block in program.uniform_blocks.values()]
-    assert len(bindings) == len(set(bindings))
-    programs.clear()
-    # The points of the failed program's first block and of every dropped program are free again.
-    again = [Program(FULLSCREEN, "glsl_tests\\blocks_fs.glsl") for _ in range(len(bindings) // 2)]
-    assert len({block.binding for program in again for block in program.uniform_blocks.values()}) == len(bindings)
 
 
 def gl_names_after(first):

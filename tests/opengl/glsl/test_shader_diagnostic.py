@@ -6,6 +6,8 @@ import pytest
 from velk.opengl.glsl import shader_diagnostic
 from velk.opengl.glsl.shader_diagnostic import GlslException, ShaderDiagnostic, create_shader_diagnostic_from_string
 
+pytestmark = pytest.mark.no_gl
+
 # Entry k of the compiled text came from "file_k" line 100 + k (zero-based), so a diagnostic's local
 # line tells which entry it was mapped through.
 TABLE = [("  line %d text  " % k, "file_%d" % k, 100 + k, []) for k in range(10)]

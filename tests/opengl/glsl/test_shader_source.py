@@ -5,6 +5,8 @@ from velk.opengl.glsl.glsl_reference_include import GlslReferenceInclude
 from velk.opengl.glsl.shader_diagnostic import GlslException
 from velk.opengl.glsl.shader_source import load_shader_source
 
+pytestmark = pytest.mark.no_gl
+
 MAIN = "glsl_tests\\include_fs.glsl"
 PALETTE = "glsl_tests\\lib\\palette.glsl"
 CONSTANTS = "glsl_tests.palette_constants"

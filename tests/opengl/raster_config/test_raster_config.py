@@ -9,6 +9,8 @@ from velk.opengl.raster_config.clip_rect_rule import ClipRectRule
 from velk.opengl.raster_config.raster_config import RasterConfig
 from velk.opengl.raster_config.stencil_test import StencilTest
 
+pytestmark = pytest.mark.no_gl
+
 PARTS = ["primitive_restart", "facet_culling", "clip_rect_rule", "stencil_test", "depth_test", "depth_range",
          "blending", "channel_gate"]
 

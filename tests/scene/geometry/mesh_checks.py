@@ -6,7 +6,7 @@ import sys
 import numpy as np
 from OpenGL import GL
 
-from tests.gltools import buffer_bytes
+from tests.gl_queries import buffer_bytes
 from velk.opengl.buffers.index_buffer import IntIndexBuffer
 from velk.opengl.buffers.vertex_array import VertexArray, VertexDescription
 

@@ -5,7 +5,8 @@ import pytest
 from OpenGL import GL
 
 from quallo.vector3 import Vector3
-from tests.gltools import RenderTarget, buffer_bytes, draw_mesh
+from tests.gl_drawing import RenderTarget, draw_mesh
+from tests.gl_queries import buffer_bytes
 from tests.scene.geometry.mesh_checks import (held, ortho, positions, records, triangle_normals, triangles,
                                               uploaded, vertex_array_of)
 from tests.unraisable import unraisable_reports

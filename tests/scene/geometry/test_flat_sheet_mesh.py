@@ -2,7 +2,7 @@ import numpy as np
 import pytest
 
 from quallo.vector3 import Vector3
-from tests.gltools import RenderTarget, draw_mesh
+from tests.gl_drawing import RenderTarget, draw_mesh
 from tests.scene.geometry.mesh_checks import ortho, positions, vertex_array_of
 from velk.scene.geometry.flat_sheet_mesh import FlatSheetMesh, PlaneMeshStore
 

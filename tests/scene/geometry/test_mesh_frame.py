@@ -6,7 +6,8 @@ import pytest
 from OpenGL import GL
 
 from quallo.vector3 import Vector3
-from tests.gltools import buffer_bytes, integer, split_double, vertex_attribute
+from tests.double_split import split_double
+from tests.gl_queries import buffer_bytes, integer, vertex_attribute
 from tests.scene.geometry.mesh_checks import frame, held, records, uploaded
 from tests.unraisable import unraisable_reports
 from velk.opengl.buffers.index_buffer import IntIndexBuffer

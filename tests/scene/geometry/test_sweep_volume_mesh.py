@@ -3,7 +3,7 @@ import math
 import numpy as np
 import pytest
 
-from tests.gltools import RenderTarget, draw_mesh
+from tests.gl_drawing import RenderTarget, draw_mesh
 from tests.scene.geometry.mesh_checks import (held, ortho, positions, triangle_normals, triangles, uploaded,
                                               vertex_array_of)
 from tests.unraisable import unraisable_reports

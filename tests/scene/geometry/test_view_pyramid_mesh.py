@@ -3,7 +3,7 @@ import math
 import numpy as np
 import pytest
 
-from tests.gltools import RenderTarget, draw_mesh
+from tests.gl_drawing import RenderTarget, draw_mesh
 from tests.scene.geometry.mesh_checks import held, ortho, positions, triangle_normals, triangles, vertex_array_of
 from velk.scene.geometry.view_pyramid_mesh import FrustumMeshStore, ViewPyramidMesh
 

@@ -5,6 +5,8 @@ from quallo.vector4f cimport Vector4f
 # set_data and upload all of it with buffer_data; UniformBlock.bind attaches `gl_id` to a binding point.
 cdef class ParamStore:
     cdef GLuint gl_id
+    # Never reused within the process, unlike GL names: what uniform-block binding points remember.
+    cdef unsigned long long serial
     cdef int size_in_bytes
     cdef unsigned char* host_data
     # Copies `size` bytes into the host copy at `offset`; no GL call, no range check.

@@ -4,6 +4,7 @@ from libc.stdlib cimport free, malloc
 from libc.string cimport memcpy
 
 from quallo.vector4f cimport Vector4f
+from velk.opengl.buffers.texture cimport new_serial
 from velk.opengl.gl cimport glBindBuffer, glBindVertexArray, glBufferData, glDeleteBuffers, glGenBuffers
 from velk.opengl.glconst cimport GL_DYNAMIC_DRAW, GL_UNIFORM_BUFFER
 from quallo.arguments cimport refuse_none
@@ -19,6 +20,7 @@ cdef class ParamStore:
 
     def __cinit__(self, int size_in_bytes):
         glGenBuffers(1, &self.gl_id)
+        self.serial = new_serial()
         self.size_in_bytes = size_in_bytes
         # A negative size is an allocation no allocator can satisfy.
         if size_in_bytes < 0:

@@ -1,7 +1,8 @@
 from velk.opengl.gl cimport GLenum, GLuint
 
 # A number never handed out before in this process, unlike GL names: what texture units remember as
-# bound, for textures and sampler objects alike.
+# bound, for textures and sampler objects alike, and what uniform-block binding points remember of
+# parameter stores.
 cdef unsigned long long new_serial()
 
 

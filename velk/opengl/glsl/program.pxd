@@ -21,11 +21,14 @@ cdef class Uniform:
     cdef UniformData uploaded
     # The owning program must be current.
     cdef void upload(self)
+    # As assigning `value` from `count` floats (a float, vector or matrix uniform of exactly that many
+    # components), without building a Python value: the drawables' per-draw path. TypeError otherwise.
+    cdef int set_floats(self, const GLfloat* values, int count) except -1
 
-# One uniform block of a program. Each block owns a binding point of its own for its whole life
-# (no other block of any program uses it while it lives), set with glUniformBlockBinding at link.
-# bind(param_store) only attaches the store; the program binds its buffer to `binding` on its next
-# use() when the attachment changed.
+# One uniform block of a program. Its binding point is that of its name, shared by the blocks of that
+# name in every program and set with glUniformBlockBinding at link. bind(param_store) only attaches
+# the store; the program binds the store's buffer at `binding` on its next use() unless the point
+# already holds that store.
 cdef class UniformBlock:
     cdef readonly str name
     cdef readonly GLuint index
@@ -35,9 +38,8 @@ cdef class UniformBlock:
     # even when the driver rounds data_size up to the block's alignment.
     cdef readonly GLint used_size
     cdef readonly ParamStore param_store
-    cdef bint dirty
     cpdef void bind(self, ParamStore param_store) except *
-    # glBindBufferBase of the attached store's buffer to `binding`.
+    # glBindBufferBase of the attached store's buffer to `binding`, unless the point holds it already.
     cdef void bind_buffer(self)
 
 # A linked shader program built from shader files. A draw context applies it with use() when
@@ -59,3 +61,6 @@ cdef class Program:
     cpdef void use(self) except *
     # Uploads what changed; the program must be current.
     cdef void apply_pending(self) except *
+
+# Forget what every uniform-block binding point holds (see Context.reset_state).
+cpdef void forget_block_bindings()

@@ -84,29 +84,40 @@ _STAGE_NAMES = {GL_VERTEX_SHADER: "vertex", GL_FRAGMENT_SHADER: "fragment", GL_G
 _LOG_LOCATION_REGEX = re.compile(r"^\s*(?:[A-Za-z]+:\s*)?\d+:(?P<line>\d+)(?:\(\d+\))?:")
 
 
-# Binding points of GL_UNIFORM_BUFFER, each held by one live uniform block. A block keeps its point
-# for its whole life, so the buffer bound there stays its own and need not be bound again while the
-# attached store does not change. Sized to GL_MAX_UNIFORM_BUFFER_BINDINGS on first use.
-cdef vector[bint] _binding_points_in_use
+# Binding points of GL_UNIFORM_BUFFER. Every block of one name, in every program, reads from the
+# point of its name, so a scene can hold any number of programs; only the number of distinct block
+# names is bounded by GL_MAX_UNIFORM_BUFFER_BINDINGS. A name keeps its point for the process's life.
+cdef dict _block_points = {}
+cdef GLint _point_count = 0
+# What each point holds, as the serial of the ParamStore last bound there (UNKNOWN before the first
+# bind and after forget_block_bindings()). Serials are never reused, so a deleted store can never
+# look bound, and blocks of two programs that read the same point from two stores take turns.
+cdef vector[unsigned long long] _store_at_point
+cdef unsigned long long UNKNOWN = <unsigned long long>-1
 
 
-cdef int _reserve_binding_point(str block_name) except -1:
-    cdef GLint available = 0
+cdef GLuint _binding_point(str block_name) except? 0:
+    point = _block_points.get(block_name)
+    if point is not None:
+        return point
+    global _point_count
+    if _point_count == 0:
+        glGetIntegerv(GL_MAX_UNIFORM_BUFFER_BINDINGS, &_point_count)
+        _store_at_point.assign(_point_count, UNKNOWN)
+    if len(_block_points) >= _point_count:
+        raise RuntimeError("no uniform-buffer binding point left for block '%s': all %d are taken by other "
+                           "block names" % (block_name, _point_count))
+    point = len(_block_points)
+    _block_points[block_name] = point
+    return point
+
+
+cpdef void forget_block_bindings():
+    """Forget which parameter store each uniform-block binding point holds, after GL code of your own
+    has bound buffers there: the next draw of each block binds its store again."""
     cdef size_t point
-    if _binding_points_in_use.empty():
-        glGetIntegerv(GL_MAX_UNIFORM_BUFFER_BINDINGS, &available)
-        _binding_points_in_use.resize(available, False)
-    for point in range(_binding_points_in_use.size()):
-        if not _binding_points_in_use[point]:
-            _binding_points_in_use[point] = True
-            return <int>point
-    raise RuntimeError("no uniform-buffer binding point left for block '%s': all %d are held by live blocks"
-                       % (block_name, _binding_points_in_use.size()))
-
-
-cdef void _release_binding_point(GLuint point):
-    if point < _binding_points_in_use.size():
-        _binding_points_in_use[point] = False
+    for point in range(_store_at_point.size()):
+        _store_at_point[point] = UNKNOWN
 
 
 @cython.auto_pickle(False)
@@ -138,6 +149,13 @@ cdef class Uniform:
 
     def __repr__(self):
         return "<Uniform %s %s at location %d>" % (self.glsl_type, self.name, self.location)
+
+    cdef int set_floats(self, const GLfloat* values, int count) except -1:
+        if (self.kind != KIND_FLOAT and self.kind != KIND_MATRIX) or self.components != count:
+            raise TypeError("uniform '%s' (%s) does not take %d floats" % (self.name, self.glsl_type, count))
+        memcpy(self.pending.f, values, count * sizeof(GLfloat))
+        self.dirty = memcmp(self.pending.f, self.uploaded.f, count * sizeof(GLfloat)) != 0
+        return 0
 
     cdef void upload(self):
         cdef GLint location = self.location
@@ -289,10 +307,6 @@ cdef class UniformBlock:
     def __init__(self, *args, **kwargs):
         raise TypeError("uniform blocks are made by a linked Program")
 
-    def __dealloc__(self):
-        if self.name is not None:
-            _release_binding_point(self.binding)
-
     cpdef void bind(self, ParamStore param_store) except *:
         """Read the block from `param_store` from the program's next use on."""
         if param_store is None:
@@ -300,14 +314,13 @@ cdef class UniformBlock:
         if param_store.size_in_bytes < self.used_size:
             raise ValueError("a parameter store of %d bytes is too small for uniform block '%s', whose members "
                              "end at byte %d" % (param_store.size_in_bytes, self.name, self.used_size))
-        if param_store is not self.param_store:
-            self.param_store = param_store
-            self.dirty = True
+        self.param_store = param_store
 
     cdef void bind_buffer(self):
-        if self.param_store is not None:
-            glBindBufferBase(GL_UNIFORM_BUFFER, self.binding, self.param_store.gl_id)
-        self.dirty = False
+        cdef ParamStore store = self.param_store
+        if store is not None and _store_at_point[self.binding] != store.serial:
+            glBindBufferBase(GL_UNIFORM_BUFFER, self.binding, store.gl_id)
+            _store_at_point[self.binding] = store.serial
 
     def __repr__(self):
         return "<UniformBlock %s of %d bytes at binding point %d>" % (self.name, self.data_size, self.binding)
@@ -390,9 +403,9 @@ cdef class Program:
         for uniform in self._uniform_list:
             if uniform.dirty:
                 uniform.upload()
+        # Another program may have bound another store at a block's point since this one drew.
         for block in self._block_list:
-            if block.dirty:
-                block.bind_buffer()
+            block.bind_buffer()
 
 
 cdef list _read_inputs(GLuint program):
@@ -504,8 +517,7 @@ cdef list _read_uniform_blocks(GLuint program):
         glGetActiveUniformBlockiv(program, index, GL_UNIFORM_BLOCK_DATA_SIZE, &data_size)
         block = UniformBlock.__new__(UniformBlock)
         block_name = name.data()[:length].decode("utf-8")
-        block.binding = _reserve_binding_point(block_name)
-        # Set only once the point is reserved: a block without a name holds no point to release.
+        block.binding = _binding_point(block_name)
         block.name = block_name
         block.index = index
         block.data_size = data_size

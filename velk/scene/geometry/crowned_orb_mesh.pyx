@@ -13,7 +13,8 @@ from libc.math cimport cos, pow, sin, sqrt
 
 from quallo.ds_math cimport to_double_single3
 from quallo.vector3 cimport new_vector3
-from velk.scene.geometry.mesh_frame cimport FloatAttribute, upload_and_describe, upload_records
+from velk.opengl.buffers.record_layout cimport RecordLayout
+from velk.scene.geometry.mesh_frame cimport upload_and_describe, upload_records
 
 cdef double HALF_PI = 1.5707963267948966
 cdef double PI = 3.141592653589793
@@ -37,11 +38,12 @@ cdef extern from "vertex_table.h" namespace "velk_geometry" nogil:
 cdef VertexTable* _private_table = NULL
 cdef dict _private_table_dict = None
 
-cdef FloatAttribute ORB_ATTRIBUTES[4]
-ORB_ATTRIBUTES[0] = FloatAttribute(0, 3, 0)
-ORB_ATTRIBUTES[1] = FloatAttribute(1, 3, 12)
-ORB_ATTRIBUTES[2] = FloatAttribute(2, 3, 24)
-ORB_ATTRIBUTES[3] = FloatAttribute(3, 2, 36)
+cdef CrownedOrbVertex _orb_probe
+cdef RecordLayout ORB_LAYOUT = RecordLayout(sizeof(CrownedOrbVertex))
+ORB_LAYOUT.add_double_single(&_orb_probe, &_orb_probe._position)
+ORB_LAYOUT.add(&_orb_probe, &_orb_probe._normal, sizeof(_orb_probe._normal))
+ORB_LAYOUT.add(&_orb_probe, &_orb_probe._texture_coord, sizeof(_orb_probe._texture_coord))
+ORB_LAYOUT.seal()
 
 
 @cython.auto_pickle(False)
@@ -139,7 +141,7 @@ cdef class CrownedOrbMesh:
         self.grid_rows = <int>pow(2.0, depth)
         self.cap_fraction = self.first_grid_row / <double>self.grid_rows
         self.create_geometry()
-        self.vertex_description = upload_and_describe(self.mesh_store, self.indexbuffer, ORB_ATTRIBUTES, 4)
+        self.vertex_description = upload_and_describe(self.mesh_store, self.indexbuffer, ORB_LAYOUT)
         self.vertex_array = VertexArray(self.vertex_description, self.indexbuffer)
 
     cdef int add_quadrant(self, double lon0, double lon1, double pole, dict vertex_data) except -1:

@@ -2,8 +2,8 @@ from quallo.math_structs cimport double_single3
 from velk.opengl.buffers.index_buffer cimport IntIndexBuffer
 from velk.opengl.buffers.mesh_store cimport MeshStore
 from velk.opengl.buffers.record_array cimport RecordArray
+from velk.opengl.buffers.record_layout cimport RecordLayout
 from velk.opengl.buffers.vertex_array cimport VertexDescription
-from velk.opengl.gl cimport GLint, GLuint
 
 # Pieces every geometry object of this package shares: the 24-byte position-only record, the upload of
 # a store's records, the index patterns of the emitters, and the wiring of a store's records into a
@@ -20,12 +20,6 @@ cdef int upload_records(MeshStore store, RecordArray records) except -1
 # `vertices` of a position-only store: a new list with one mapping per record.
 cdef list position_mappings(RecordArray records)
 
-# One float vertex attribute of a record: (location, components, byte offset), GL_FLOAT, not normalised.
-cdef struct FloatAttribute:
-    GLuint location
-    GLint components
-    Py_ssize_t byte_offset
-
 # The indices of the quad (n, n+1, n+2), (n+1, n+3, n+2) or of the triangle (n, n+1, n+2) whose records
 # start at n = `first`.
 cdef int add_quad_indices(IntIndexBuffer indices, int first) except -1
@@ -33,6 +27,5 @@ cdef int add_triangle_indices(IntIndexBuffer indices, int first) except -1
 
 # The common end of every geometry constructor: upload the store, then the index buffer, and describe
 # the record's attributes (in location order) over the store.
-cdef VertexDescription upload_and_describe(MeshStore store, IntIndexBuffer indices,
-                                           const FloatAttribute* attributes, int count)
+cdef VertexDescription upload_and_describe(MeshStore store, IntIndexBuffer indices, RecordLayout layout)
 cdef VertexDescription upload_and_describe_positions(MeshStore store, IntIndexBuffer indices)

@@ -3,14 +3,14 @@
 Four meshes keep the same 24-byte record (a double position split into a high and a low float triple),
 each in a store class of its own module; those classes are thin, their work is done here.
 """
-from velk.opengl.buffers.vertex_array cimport VertexAttribute
 from velk.opengl.gl cimport glBufferData
-from velk.opengl.glconst cimport GL_ARRAY_BUFFER, GL_FLOAT, GL_STATIC_DRAW
+from velk.opengl.glconst cimport GL_ARRAY_BUFFER, GL_STATIC_DRAW
 
 
-cdef FloatAttribute POSITION_ATTRIBUTES[2]
-POSITION_ATTRIBUTES[0] = FloatAttribute(0, 3, 0)
-POSITION_ATTRIBUTES[1] = FloatAttribute(1, 3, 12)
+cdef PositionVertex _position_probe
+cdef RecordLayout POSITION_LAYOUT = RecordLayout(sizeof(PositionVertex))
+POSITION_LAYOUT.add_double_single(&_position_probe, &_position_probe._position)
+POSITION_LAYOUT.seal()
 
 
 cdef int upload_records(MeshStore store, RecordArray records) except -1:
@@ -42,17 +42,11 @@ cdef int add_triangle_indices(IntIndexBuffer indices, int first) except -1:
     return 0
 
 
-cdef VertexDescription upload_and_describe(MeshStore store, IntIndexBuffer indices,
-                                           const FloatAttribute* attributes, int count):
+cdef VertexDescription upload_and_describe(MeshStore store, IntIndexBuffer indices, RecordLayout layout):
     store.buffer_data()
     indices.buffer_data()
-    cdef VertexDescription description = VertexDescription()
-    cdef int i
-    for i in range(count):
-        description.add_attribute(VertexAttribute(store, attributes[i].location, attributes[i].components,
-                                                  GL_FLOAT, False, attributes[i].byte_offset))
-    return description
+    return layout.describe(store)
 
 
 cdef VertexDescription upload_and_describe_positions(MeshStore store, IntIndexBuffer indices):
-    return upload_and_describe(store, indices, POSITION_ATTRIBUTES, 2)
+    return upload_and_describe(store, indices, POSITION_LAYOUT)

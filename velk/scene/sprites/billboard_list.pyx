@@ -1,0 +1,1 @@
+"""Screen-facing sprites and text, drawn from one `SpriteVertex` record per quad."""
