@@ -10,13 +10,14 @@ cimport cython
 from libc.math cimport pi, pow
 
 from quallo.arguments cimport refuse_none, require_value
-from quallo.ds_math cimport Matrix4ds, to_matrix4ds
 from quallo.transform cimport Transform
 from quallo.vector3f cimport Vector3f
 from velk.opengl.buffers.param_store cimport ParamStore
-from velk.opengl.glsl.program cimport Program
+from velk.opengl.glsl.program cimport Program, UniformBlock
 from velk.opengl.pass_setup cimport PassSetup
 from velk.opengl.raster_config.raster_config cimport RasterConfig
+from velk.scene.draw_steps cimport (bind_stage_setup, draw_with, index_count, set_id, set_world_matrix,
+                                    unbind_vertex_array)
 from velk.scene.geometry.crowned_orb_mesh cimport CrownedOrbMesh
 
 from velk.opengl.glsl.glsl_reference_include import GlslReferenceInclude
@@ -158,20 +159,20 @@ cdef class AirShell:
         cdef Vector3f sun = self._sun_direction.normalize()
         cdef Vector3f eye = stage_setup.camera.eye.to_float()
         require_value(eye, Vector3f)
+        # The block goes up before anything is drawn, so both programs read this frame's sun and eye.
         self.param_store.update(sun, eye)
-        cdef Matrix4ds world = to_matrix4ds(transform.get_world_matrix())
         if stage_setup.camera.eye.magnitude() > OUTER_RADIUS:
             program, pass_setup = self.outer_program, self.outer_pass_setup
         else:
             program, pass_setup = self.inner_program, self.inner_pass_setup
-        program.uniform_blocks["StageSetupBlock"].bind(stage_setup.param_store)
-        program.uniform_blocks["AirShellBlock"].bind(self.param_store.buffer)
-        program.uniforms["u_world_hi"].value = world.hi
-        program.uniforms["u_world_lo"].value = world.lo
-        program.uniforms["u_id"].value = id
-        context.draw(GL_TRIANGLES, len(self.mesh.indexbuffer), pass_setup)
+        bind_stage_setup(program, stage_setup)
+        (<UniformBlock>program._uniform_blocks["AirShellBlock"]).bind(self.param_store.buffer)
+        set_world_matrix(program, transform)
+        set_id(program, id)
+        draw_with(context, GL_TRIANGLES, index_count(self.mesh.indexbuffer), pass_setup)
+        # The shell samples no texture, but leaves unit 0 as every drawable does: without a sampler.
         context.texture_units.set_texture_sampler(0, None)
-        self.mesh.vertex_array.unbind()
+        unbind_vertex_array(self.mesh.vertex_array)
 
 
 GlslReferenceInclude.add_include_text("{0}.{1}".format(__name__, "air_shell_uniform_block"), air_shell_uniform_block)

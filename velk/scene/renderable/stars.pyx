@@ -8,13 +8,14 @@ transform it passes to draw.
 cimport cython
 
 from quallo.arguments cimport refuse_none, require_value
-from quallo.ds_math cimport Matrix4ds, to_matrix4ds
 from quallo.transform cimport Transform
 from velk.opengl.buffers.texture cimport Texture2D
-from velk.opengl.glsl.program cimport Program
+from velk.opengl.glsl.program cimport Program, Uniform
 from velk.opengl.pass_setup cimport PassSetup
 from velk.opengl.raster_config.raster_config cimport RasterConfig
 from velk.opengl.texture_unit cimport TextureSampler
+from velk.scene.draw_steps cimport (bind_stage_setup, draw_with, index_count, set_id, set_world_matrix,
+                                    unbind_vertex_array)
 from velk.scene.geometry.crowned_orb_mesh cimport CrownedOrbMesh
 
 from velk import resource
@@ -59,13 +60,10 @@ cdef class Stars:
         units = context.texture_units
         units.set_texture_sampler(0, self.sampler)
         units.set_texture(0, self.texture)
-        cdef Matrix4ds world = to_matrix4ds(transform.get_world_matrix())
-        program = self.program
-        program.uniform_blocks["StageSetupBlock"].bind(stage_setup.param_store)
-        program.uniforms["u_world_hi"].value = world.hi
-        program.uniforms["u_world_lo"].value = world.lo
-        program.uniforms["u_texture_sampler"].value = 0
-        program.uniforms["u_id"].value = id
-        context.draw(GL_TRIANGLES, len(self.mesh.indexbuffer), self.pass_setup)
+        bind_stage_setup(self.program, stage_setup)
+        set_world_matrix(self.program, transform)
+        (<Uniform>self.program._uniforms["u_texture_sampler"]).value = 0
+        set_id(self.program, id)
+        draw_with(context, GL_TRIANGLES, index_count(self.mesh.indexbuffer), self.pass_setup)
         units.set_texture_sampler(0, None)
-        self.mesh.vertex_array.unbind()
+        unbind_vertex_array(self.mesh.vertex_array)
