@@ -1,0 +1,60 @@
+from quallo.vector2f cimport Vector2f
+from quallo.vector4f cimport Vector4f
+
+
+cdef class Glyph:
+    cdef readonly int id
+    cdef int x
+    cdef int y
+    cdef readonly int width
+    cdef readonly int height
+    cdef int xoffset
+    cdef int yoffset
+    cdef int xadvance
+    cdef int page
+    cdef int chnl
+    cdef readonly float u
+    cdef readonly float v
+    cdef readonly float u2
+    cdef readonly float v2
+    # Indexed by the code of the character that follows; one table per glyph so a lookup never searches.
+    cdef signed char kerning[65536]
+
+    cpdef int set_kerning(self, int ch, int value)
+    cpdef int get_kerning(self, int ch)
+
+
+cdef class TypefaceSheet:
+    cdef readonly list textures
+    cdef float padding[4]
+    cdef float vertical_padding
+    cdef readonly float line_height
+    cdef float cap_height
+    cdef float base
+    cdef float cap_offset
+    cdef float descent
+    cdef float line_advance
+    cdef float space_width
+    cdef readonly dict glyphs
+    cdef int y_flipped
+
+    cpdef Glyph get_first_glyph(self)
+    cpdef Glyph get_glyph_by_str(self, Py_UCS4 character)
+    cpdef Glyph get_glyph_by_char(self, char character)
+    cpdef void load_file(self, file_path) except *
+
+
+cdef class GlyphLine:
+    cdef list glyphs
+    cdef TypefaceSheet font
+    cdef Vector2f scaling
+    cdef Vector4f color
+    cdef Vector4f outline_color
+    cdef Vector4f glow_color
+    cdef list vertices
+    cdef readonly double width
+    cdef readonly double height
+    cdef readonly double offset_x
+    cdef readonly double offset_y
+
+    cpdef void set_text(self, str text) except *
