@@ -82,7 +82,7 @@ def build_scene():
     objects = [
         SceneObject(Graticule(EARTH_ECCENTRICITY, EARTH_RADIUS, Vector4f(0.55, 0.7, 0.95, 0.0)), earth, 2.0),
         SceneObject(CrownedOrb(EARTH_ECCENTRICITY, EARTH_RADIUS, 5, Vector4f(0.16, 0.36, 0.72, 1.0)), earth, 1.0),
-        SceneObject(SweepVolume(-1.05, 1.05, 0.25, 1.1, 100.0, 2500.0, 32, 16, True,
+        SceneObject(SweepVolume(-1.05, 1.05, 0.25, 1.1, 100.0, 2500.0, 16, 8, True,
                                 Vector4f(1.0, 0.62, 0.12, 0.3)), sensor, 3.5),
         SceneObject(Icosahedron(2, Vector4f(0.3, 1.0, 0.45, 1.0)),
                     Transform(satellite, None, Vector3(400.0, 400.0, 400.0)), 4.25),
