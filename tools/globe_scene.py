@@ -239,6 +239,11 @@ class GlobeScene:
             self.satellites.append(satellite)
         self.selected = self.satellites[0] if self.satellites else None
 
+    def advance_trails(self):
+        """Each trail takes the satellite's position as its newest point, as a host does every frame."""
+        for satellite in self.satellites:
+            satellite.trail.add_to_line(satellite.position, WHITE, NONE, satellite.trail_id)
+
     def clock(self):
         return "%02d:%02d:%02d" % (self.time // 3600, self.time // 60 % 60, self.time % 60)
 
