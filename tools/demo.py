@@ -97,7 +97,7 @@ def main():
     station = scene.stations[0]
     probes = [
         ("space, top left", (4, height - 60)),
-        ("the Earth, main view", main_view.application_pixel(scene.earth_probe)),
+        ("the Earth (under its air), main view", main_view.application_pixel(scene.earth_probe)),
         ("%s, main view" % target_satellite.name, (x, y)),
         ("%s's sweep volume, main view" % station.name, main_view.application_pixel(station.probe)),
         ("%s's label, main view" % target_satellite.name, main_view.label_pixel(target_satellite)),

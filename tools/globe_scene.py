@@ -63,15 +63,6 @@ def hsv(hue, saturation=0.65, value=1.0, alpha=1.0):
     return Vector4f(*[value - value * saturation * max(0.0, min(k_, 4.0 - k_, 1.0)) for k_ in k], alpha)
 
 
-def optional(module, name):
-    import importlib
-    try:
-        return getattr(importlib.import_module(module), name)()
-    except ImportError:
-        print("(%s is not built: left out)" % name)
-        return None
-
-
 class Satellite:
     """A satellite on a circular orbit: altitude (km), inclination, node and phase (radians)."""
 
@@ -188,6 +179,8 @@ class GlobeScene:
         from velk.opengl.buffers.texture import TextureArray2D, TextureParameters2D  # noqa: F401
         from velk.scene.lines.ring_trace_store import CyclicLine
         from velk.scene.lines.timed_trace_set import TimedTraceSet
+        from velk.scene.renderable.air_shell import AirShell
+        from velk.scene.renderable.stars import Stars
         from velk.scene.renderable.crowned_orb import CrownedOrb
         from velk.scene.renderable.graticule import Graticule
         from velk.scene.renderable.icosahedron import Icosahedron
@@ -195,13 +188,12 @@ class GlobeScene:
         from velk.scene.sprites.typeface_sheet import GlyphLine, TypefaceSheet
 
         self.time = time
-        self.stars = optional("velk.scene.renderable.stars", "Stars")
+        self.stars = Stars()
         self.earth = CrownedOrb(EARTH_ECCENTRICITY, EARTH_RADIUS, 6, Vector4f(0.06, 0.2, 0.5, 1.0))
         self.graticule = Graticule(EARTH_ECCENTRICITY, EARTH_RADIUS, Vector4f(0.3, 0.45, 0.7, 0.0))
-        self.air_shell = optional("velk.scene.renderable.air_shell", "AirShell")
+        self.air_shell = AirShell()
         self.sun = Vector3f(0.6, 0.75, 0.3)
-        if self.air_shell is not None:
-            self.air_shell.sun_direction = self.sun
+        self.air_shell.sun_direction = self.sun
         self.origin = Transform()
         self.earth_probe = surface_point(math.radians(12.0), math.radians(8.0))
 
@@ -262,13 +254,14 @@ class GlobeScene:
         return "?"
 
     def draw(self, context, stage, camera):
-        """One view: opaque things first, then lines, translucent volumes far to near, and the labels
-        and markers on top."""
+        """One view: the sky and the Earth first, then the satellites and their lines, the translucent
+        sweep volumes far to near, and the labels and markers on top."""
         from velk.scene.renderable.back_to_front_list import BackToFrontList
-        if self.stars is not None:
-            self.stars.draw(context, stage, Transform(camera.eye), 4.0)
+        self.stars.draw(context, stage, Transform(camera.eye), 4.0)
         self.earth.draw(context, stage, self.origin, 1.0)
         self.graticule.draw(context, stage, self.origin, 2.0)
+        # The atmosphere blends over the Earth without writing depth: drawn before what lies above it.
+        self.air_shell.draw(context, stage, self.origin, 3.0)
         for satellite in self.satellites:
             self.body.draw(context, stage, satellite.transform, satellite.body_id)
 
@@ -285,8 +278,6 @@ class GlobeScene:
             satellite.trail.draw(context, stage, self.origin)
 
         translucent = BackToFrontList()
-        if self.air_shell is not None:
-            translucent.queue_draw(self.air_shell, stage, self.origin, 3.0)
         for station in self.stations:
             translucent.queue_draw(station.volume, stage, station.transform, station.volume_id)
         translucent.draw(context)
