@@ -36,6 +36,9 @@ NAMES = ["AURORA", "KESTREL", "MERIDIAN", "HALCYON", "VEGA", "TALON", "CIRRUS", 
 STATIONS = [("Svalbard", 78.23, 15.41), ("Kourou", 5.25, -52.8), ("Weilheim", 47.88, 11.08),
             ("Hartebeesthoek", -25.89, 27.69)]
 
+FADE = 0.85                      # of an orbit's alpha, lost from its head to its tail
+TRACK_COLOR = Vector4f(1.0, 0.85, 0.3, 1.0)
+
 WHITE = Vector4f(1.0, 1.0, 1.0, 1.0)
 NONE = Vector4f(0.0, 0.0, 0.0, 0.0)
 
@@ -61,6 +64,16 @@ def rotation_between(source, target):
 def hsv(hue, saturation=0.65, value=1.0, alpha=1.0):
     k = [(n + hue * 6.0) % 6.0 for n in (5.0, 3.0, 1.0)]
     return Vector4f(*[value - value * saturation * max(0.0, min(k_, 4.0 - k_, 1.0)) for k_ in k], alpha)
+
+
+def add_fading_line(traces, points, color, width, pick_id):
+    """A polyline whose alpha falls from 1 at its first point to 0.15 at its last: with the set's time
+    offset at 1, a point's alpha is its time value."""
+    last = len(points) - 1
+    traces.begin_line(points[0], color, NONE, 1.0, width, pick_id)
+    for k in range(1, last):
+        traces.add_to_line(points[k], color, NONE, 1.0 - FADE * k / last, width, pick_id)
+    traces.end_line(points[last], color, NONE, 1.0 - FADE, width, pick_id)
 
 
 class Satellite:
@@ -227,9 +240,15 @@ class GlobeScene:
                 satellite.trail.add_to_line(satellite.at(past), Vector4f(1.0, 0.95, 0.7, fade), NONE,
                                             satellite.trail_id)
             satellite.label = GlyphLine(self.font, satellite.name, 0.42, WHITE, Vector4f(0.0, 0.0, 0.0, 0.9), NONE)
-            satellite.orbit = [satellite.at(satellite.period * k / ORBIT_POINTS) for k in range(ORBIT_POINTS + 1)]
+            # The orbit runs back from the satellite over one period, fading as it goes (see draw()).
+            satellite.orbit = [satellite.at(self.time - satellite.period * k / ORBIT_POINTS)
+                               for k in range(ORBIT_POINTS + 1)]
             self.satellites.append(satellite)
         self.selected = self.satellites[0] if self.satellites else None
+        # The selected satellite's ground track: the points under its orbit, just above the ground.
+        self.ground_track = [point.normalize().multiply(EARTH_RADIUS + 20.0) for point in self.selected.orbit] \
+            if self.selected else []
+        self.traces.time_offset = 1.0
 
     def advance_trails(self):
         """Each trail takes the satellite's position as its newest point, as a host does every frame."""
@@ -269,10 +288,9 @@ class GlobeScene:
         for satellite in self.satellites:
             color = Vector4f(satellite.color.x, satellite.color.y, satellite.color.z, 0.75)
             orbit = satellite.orbit
-            traces.begin_line(orbit[0], color, NONE, 0.0, 1.5, satellite.orbit_id)
-            for point in orbit[1:-1]:
-                traces.add_to_line(point, color, NONE, 0.0, 1.5, satellite.orbit_id)
-            traces.end_line(orbit[-1], color, NONE, 0.0, 1.5, satellite.orbit_id)
+            add_fading_line(traces, orbit, color, 1.5, satellite.orbit_id)
+        if self.ground_track:
+            add_fading_line(traces, self.ground_track, TRACK_COLOR, 2.5, self.selected.orbit_id)
         traces.draw(context, stage)
         for satellite in self.satellites:
             satellite.trail.draw(context, stage, self.origin)

@@ -48,9 +48,11 @@ void draw_satellites(const Body& body, const Lines& lines, const Labels& labels,
         point.color = satellite.orbit_color;
         point.width = 1.5f;
         point.id = satellite.orbit_id;
-        for (int k = 0; k < satellite.orbit_points; ++k) {
+        const int last = satellite.orbit_points - 1;
+        for (int k = 0; k <= last; ++k) {
             split(satellite.orbit + 3 * k, point.position);
-            point.endtype = k == 0 ? -1.0f : (k == satellite.orbit_points - 1 ? 1.0f : 0.0f);
+            point.endtype = k == 0 ? -1.0f : (k == last ? 1.0f : 0.0f);
+            point.time = static_cast<float>(1.0 - 0.85 * k / last);
             traces.push_back(point);
         }
     }
