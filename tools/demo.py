@@ -1,9 +1,10 @@
 #!/usr/bin/python3
 """Render a small globe scene headlessly and write it to a PNG.
 
-The Earth as a crowned orb, its one-degree graticule, a ground station's sensor volume and a
-satellite's view pyramid, seen from an orbiting camera through a picking target; the pick ids under a
-few pixels are printed after the picture is written.
+The Earth as a crowned orb, its one-degree graticule, a ground station's sensor volume, a
+satellite's view pyramid and city names with a title in the bundled typeface, seen from an orbiting
+camera through a picking target; the pick ids under a few pixels are printed after the picture is
+written.
 
     tools/run demo [output.png] [--width W] [--height H]
 """
@@ -131,6 +132,45 @@ def sweep_point(azimuth, elevation, range_):
                    math.cos(elevation) * math.sin(azimuth) * range_)
 
 
+# Cities on the side of the Earth the camera sees: (name, latitude, longitude in degrees).
+CITIES = [("Cairo", 30.04, 31.24), ("Athína", 37.98, 23.73), ("Roma", 41.90, 12.50), ("München", 48.14, 11.58),
+          ("Łódź", 51.76, 19.46), ("İstanbul", 41.01, 28.98), ("Moskva", 55.75, 37.62), ("Reykjavík", 64.15, -21.94),
+          ("Tromsø", 69.65, 18.96), ("Lisboa", 38.72, -9.14), ("Lagos", 6.52, 3.38), ("Nairobi", -1.29, 36.82),
+          ("Dubai", 25.20, 55.27), ("Alger", 36.75, 3.06)]
+FIRST_LABEL_ID = 100.0
+
+
+class Labels:
+    """City names at their projected points over a marker, and a title at a pixel position in two sizes,
+    drawn from the bundled distance-field typeface through one billboard list."""
+
+    def __init__(self):
+        from velk.scene.sprites.billboard_list import BillboardList
+        from velk.scene.sprites.typeface_sheet import GlyphLine, TypefaceSheet
+        self.sheet = TypefaceSheet()
+        self.sheet.load_file(resource.get_path("fonts\\dejavu_sans.fnt"))
+        self.billboards = BillboardList()
+        white, ink = Vector4f(1.0, 1.0, 1.0, 1.0), Vector4f(0.02, 0.02, 0.08, 1.0)
+        amber, glow = Vector4f(1.0, 0.8, 0.3, 1.0), Vector4f(1.0, 0.55, 0.1, 0.6)
+        no_glow = Vector4f(0.0, 0.0, 0.0, 0.0)
+        self.cities = [(GlyphLine(self.sheet, name, 0.4, white, ink, no_glow),
+                        GlyphLine(self.sheet, "\u2022", 0.5, amber, ink, no_glow),
+                        surface_point(math.radians(latitude), math.radians(longitude), 20.0))
+                       for name, latitude, longitude in CITIES]
+        self.title = [(GlyphLine(self.sheet, "AVENUE of Wavy Text: kerning, Tö Yá", 0.8, white, ink, glow), 16, -12),
+                      (GlyphLine(self.sheet, "Labels at a pixel position, outline and glow", 0.45, amber, ink, glow),
+                       20, -62)]
+
+    def draw(self, context, camera):
+        from quallo.vector2 import Vector2
+        for i, (name, marker, position) in enumerate(self.cities):
+            self.billboards.add_glyph_line(marker, camera, position, Vector2(0, 0), 0.0, 0.0, FIRST_LABEL_ID + i)
+            self.billboards.add_glyph_line(name, camera, position, Vector2(0, 14), 0.0, 0.0, FIRST_LABEL_ID + i)
+        for gl, x, y in self.title:
+            self.billboards.add_glyph_line2d(gl, camera, Vector2(x, y), 0.0, 0.0, FIRST_LABEL_ID - 1)
+        self.billboards.draw(context, camera, self.sheet.textures[0])
+
+
 def pixel_of(camera, point, width, height):
     ndc = camera.view_projection.transform_point(point)
     return int((ndc.x + 1.0) * 0.5 * width), int((1.0 - ndc.y) * 0.5 * height)
@@ -161,9 +201,11 @@ def main():
     stage.resize(Rectanglef(0, 0, width, height))
 
     drawables, sensor_middle, pyramid_middle = build_scene()
+    labels = Labels()
     context.begin_scene(stage)
     for drawable in drawables:
         drawable.draw(context, stage)
+    labels.draw(context, camera)
     context.end_scene()
 
     target = stage.frame_buffer
@@ -172,7 +214,8 @@ def main():
 
     probes = [("image centre", (width // 2, height // 2)), ("top-left corner (space)", (0, 0)),
               ("ground station's sensor volume", pixel_of(camera, sensor_middle, width, height)),
-              ("satellite's view pyramid", pixel_of(camera, pyramid_middle, width, height))]
+              ("satellite's view pyramid", pixel_of(camera, pyramid_middle, width, height)),
+              ("marker of %s" % CITIES[0][0], pixel_of(camera, labels.cities[0][2], width, height))]
     for name, (x, y) in probes:
         print("pick id at (%4d, %4d), %s: %g" % (x, y, name, target.get_pixel_id(x, y)))
 
