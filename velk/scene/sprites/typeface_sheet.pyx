@@ -91,6 +91,7 @@ cdef class Glyph:
             self.v, self.v2 = far, near
 
 
+@cython.auto_pickle(False)
 cdef class _Located:
     """Where in a descriptor a step is: the file, and the line (from 1) or 0 for the file as a whole."""
     cdef str path
