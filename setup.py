@@ -2,13 +2,20 @@
 
 Modules are discovered by globbing, so adding a module means adding its .pyx and .pxd; cythonize
 tracks cimports, so a changed .pxd recompiles every module that cimports it.
+
+Both the in-place build (`tools/run build`) and a pip build translate and compile in parallel, one job
+per core. A pip build of a tree already built in place installs each module built there that is newer
+than everything it is made from, rather than compiling it again.
 """
 import os
+import shutil
 import sys
+import sysconfig
 from glob import glob
 
 from Cython.Build import cythonize
 from setuptools import Extension, setup
+from setuptools.command.build_ext import build_ext
 
 ROOT = os.path.dirname(os.path.abspath(__file__))
 COMPILER_DIRECTIVES = {"language_level": "3str", "embedsignature": True}
@@ -50,11 +57,52 @@ def jobs():
         return os.cpu_count() or 1
 
 
+# Commands that compile; metadata queries (egg_info, dist_info) translate without a process pool.
+BUILDING = {"build", "build_ext", "bdist_wheel", "editable_wheel", "install", "develop"}
+
+
+def in_place_module(extension):
+    """Where the in-place build puts `extension`'s module."""
+    return os.path.join(ROOT, *extension.name.split(".")) + sysconfig.get_config_var("EXT_SUFFIX")
+
+
+def built_in_place(extension):
+    """The in-place module of `extension` when it is newer than its sources and dependencies."""
+    module = in_place_module(extension)
+    if not os.path.exists(module):
+        return None
+    inputs = [os.path.join(ROOT, path) for path in list(extension.sources) + list(extension.depends or [])]
+    built = os.path.getmtime(module)
+    if all(os.path.exists(path) and os.path.getmtime(path) <= built for path in inputs):
+        return module
+    return None
+
+
+class ParallelBuildExt(build_ext):
+    """build_ext that compiles one module per core unless told otherwise (-j), and takes a module
+    already built in place instead of compiling it again."""
+
+    def finalize_options(self):
+        if self.parallel is None:
+            self.parallel = jobs()
+        super().finalize_options()
+
+    def build_extension(self, extension):
+        module = None if self.inplace else built_in_place(extension)
+        if module is None:
+            super().build_extension(extension)
+            return
+        target = self.get_ext_fullpath(extension.name)
+        os.makedirs(os.path.dirname(target), exist_ok=True)
+        shutil.copy2(module, target)
+
+
 setup(
+    cmdclass={"build_ext": ParallelBuildExt},
     ext_modules=cythonize(
         extensions() + (bench_extensions() if "--inplace" in sys.argv else []),
         compiler_directives=COMPILER_DIRECTIVES,
-        nthreads=jobs() if "build_ext" in sys.argv else 0,
+        nthreads=jobs() if BUILDING.intersection(sys.argv) else 0,
         include_path=[ROOT],
     ),
 )

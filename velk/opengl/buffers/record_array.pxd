@@ -26,6 +26,9 @@ cdef class RecordArray:
     # A writable one-dimensional memoryview of 32-bit floats over the records themselves; ValueError
     # when there are none.
     cdef object float_view(self)
+    # float_view() cut to the records as a store declares them, `stride` bytes each (a store's
+    # get_stride_size(), which a subclass may change); ValueError when that reaches past the records.
+    cdef object strided_float_view(self, Py_ssize_t stride)
 
     cdef int _grow(self, Py_ssize_t needed) except -1
     cdef int _move_to(self, Py_ssize_t capacity) except -1

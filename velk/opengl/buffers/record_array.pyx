@@ -106,6 +106,14 @@ cdef class RecordArray:
         self._block.views += 1
         return memoryview(view)
 
+    cdef object strided_float_view(self, Py_ssize_t stride):
+        view = self.float_view()
+        if stride == self.record_size:
+            return view
+        if not 0 <= stride <= self.record_size:
+            raise ValueError("a stride of %d bytes reaches past the %d-byte records held" % (stride, self.record_size))
+        return view[:self.count * stride // sizeof(float)]
+
     cdef int _grow(self, Py_ssize_t needed) except -1:
         cdef Py_ssize_t capacity = self._block.capacity * 2
         if capacity < INITIAL_CAPACITY:

@@ -1,1 +1,342 @@
-"""Screen-facing sprites and text, drawn from one `SpriteVertex` record per quad."""
+# cython: allow_none_for_extension_args=False
+"""Screen-facing sprites and text, drawn from one `SpriteVertex` record per quad.
+
+A frame fills the list's store with records in normalised device coordinates (the placement
+operations below turn sprites and glyph lines into records at their pixel size); `draw` sorts them far
+to near, uploads them in one call and draws them as points, which the program's geometry stage turns
+into quads, coloured from a distance field by the fragment stage.
+"""
+cimport cython
+from cpython.object cimport Py_TPFLAGS_HEAPTYPE, PyTypeObject
+
+from quallo.arguments cimport refuse_none, require_value
+from quallo.math_structs cimport float2, float4
+from quallo.matrix4 cimport Matrix4
+from quallo.rectanglef cimport Rectanglef
+from quallo.vector2 cimport Vector2
+from quallo.vector2f cimport Vector2f
+from quallo.vector3 cimport Vector3
+from quallo.vector4f cimport Vector4f
+from velk.opengl.buffers.mesh_store cimport MeshStore
+from velk.opengl.buffers.record_array cimport RecordArray
+from velk.opengl.buffers.texture cimport Texture
+from velk.opengl.buffers.record_layout cimport RecordLayout
+from velk.opengl.camera cimport Camera
+from velk.opengl.gl cimport GLsizeiptr, glBufferData
+from velk.opengl.glconst cimport (GL_ARRAY_BUFFER, GL_CLAMP, GL_DYNAMIC_DRAW, GL_LINEAR,
+                                  GL_LINEAR_MIPMAP_LINEAR, GL_ONE_MINUS_SRC_ALPHA, GL_POINTS, GL_SRC_ALPHA,
+                                  GL_TEXTURE_2D_ARRAY)
+from velk.scene.draw_steps cimport draw_with, unbind_vertex_array
+from velk.opengl.glsl.program cimport Program
+from velk.opengl.pass_setup cimport PassSetup
+from velk.opengl.raster_config.raster_config cimport RasterConfig
+from velk.opengl.texture_unit cimport TextureSampler
+from velk.scene.sprites.sprite_atlas cimport Sprite
+
+cdef extern from "<algorithm>" namespace "std" nogil:
+    void sort[Iter, Compare](Iter first, Iter last, Compare comp) except +
+
+cdef extern from "<climits>":
+    const int INT_MAX
+
+
+cdef bint compare_vertex_depth(const SpriteVertex& a, const SpriteVertex& b) nogil:
+    if a._depth > b._depth:
+        return True
+    # NaN is unordered: place it after every number, so that the sort sees one consistent order.
+    return b._depth != b._depth and a._depth == a._depth
+
+
+# The record's attributes, measured from the struct itself: locations 0 to 12 in field order.
+cdef SpriteVertex _probe
+cdef RecordLayout SPRITE_VERTEX_LAYOUT = RecordLayout(sizeof(SpriteVertex))
+SPRITE_VERTEX_LAYOUT.add(&_probe, &_probe._pos_min, sizeof(_probe._pos_min))
+SPRITE_VERTEX_LAYOUT.add(&_probe, &_probe._pos_max, sizeof(_probe._pos_max))
+SPRITE_VERTEX_LAYOUT.add(&_probe, &_probe._offset, sizeof(_probe._offset))
+SPRITE_VERTEX_LAYOUT.add(&_probe, &_probe._rotation, sizeof(_probe._rotation))
+SPRITE_VERTEX_LAYOUT.add(&_probe, &_probe._tex_min, sizeof(_probe._tex_min))
+SPRITE_VERTEX_LAYOUT.add(&_probe, &_probe._tex_max, sizeof(_probe._tex_max))
+SPRITE_VERTEX_LAYOUT.add(&_probe, &_probe._color, sizeof(_probe._color))
+SPRITE_VERTEX_LAYOUT.add(&_probe, &_probe._outline_color, sizeof(_probe._outline_color))
+SPRITE_VERTEX_LAYOUT.add(&_probe, &_probe._glow_color, sizeof(_probe._glow_color))
+SPRITE_VERTEX_LAYOUT.add(&_probe, &_probe._depth, sizeof(_probe._depth))
+SPRITE_VERTEX_LAYOUT.add(&_probe, &_probe._scale, sizeof(_probe._scale))
+SPRITE_VERTEX_LAYOUT.add(&_probe, &_probe._layer, sizeof(_probe._layer))
+SPRITE_VERTEX_LAYOUT.add(&_probe, &_probe._id, sizeof(_probe._id))
+SPRITE_VERTEX_LAYOUT.seal()
+
+
+@cython.auto_pickle(False)
+cdef class DynamicSpriteMeshStore(MeshStore):
+    """The records of one frame, sorted far to near when uploaded. Storage persists between frames."""
+
+    def __cinit__(self, *args, **kwargs):
+        self._vertices = RecordArray(sizeof(SpriteVertex))
+        self.count = 0
+
+    @property
+    def vertices(self):
+        """A new list with every record held, as mappings, including those beyond the current batch."""
+        cdef const SpriteVertex* records = <const SpriteVertex*>self._vertices.data()
+        return [records[i] for i in range(self._vertices.count)]
+
+    @property
+    def raw(self):
+        """A writable view of 32-bit floats over all records held (27 per record); ValueError when the
+        store has never held one. The view keeps the storage it shows alive."""
+        return self._vertices.float_view()
+
+    cdef int place(self, const SpriteVertex* v) except -1:
+        if self.count == INT_MAX:
+            raise OverflowError("a sprite batch holds at most %d records" % INT_MAX)
+        if self.count < self._vertices.count:
+            (<SpriteVertex*>self._vertices.data())[self.count] = v[0]
+        else:
+            self._vertices.push(v)
+        self.count += 1
+        return 0
+
+    cpdef void buffer_data(self) except *:
+        """Sort the batch far to near and replace the GL buffer's contents with it."""
+        cdef SpriteVertex* first = <SpriteVertex*>self._vertices.data()
+        if self.count > 1:
+            sort(first, first + self.count, compare_vertex_depth)
+        self.bind()
+        size = self.count * self.get_stride_size()
+        # A stride that is not the record's (an override) must not make GL read past the records.
+        if not 0 <= size <= self.count * sizeof(SpriteVertex):
+            raise ValueError("cannot upload %d bytes from %d records of %d bytes"
+                             % (size, self.count, sizeof(SpriteVertex)))
+        glBufferData(GL_ARRAY_BUFFER, <GLsizeiptr>size, first if self.count else NULL, GL_DYNAMIC_DRAW)
+        self.unbind()
+
+    cpdef void add(self, Vector2f position, Vector2f extents, Vector2f offset, float rotation,
+                   Vector2f texture, Vector2f texture_extents, Vector4f color, Vector4f outline_color,
+                   Vector4f glow_color, float depth, float scale, float layer, float id) except *:
+        """Add one record; `extents` is its upper corner, not a size."""
+        refuse_none(position, "position", Vector2f)
+        refuse_none(extents, "extents", Vector2f)
+        refuse_none(offset, "offset", Vector2f)
+        refuse_none(texture, "texture", Vector2f)
+        refuse_none(texture_extents, "texture_extents", Vector2f)
+        refuse_none(color, "color", Vector4f)
+        refuse_none(outline_color, "outline_color", Vector4f)
+        refuse_none(glow_color, "glow_color", Vector4f)
+        cdef SpriteVertex v
+        v._pos_min = position.data
+        v._pos_max = extents.data
+        v._offset = offset.data
+        v._rotation = rotation
+        v._tex_min = texture.data
+        v._tex_max = texture_extents.data
+        v._color = color.data
+        v._outline_color = outline_color.data
+        v._glow_color = glow_color.data
+        v._depth = depth
+        v._scale = scale
+        v._layer = layer
+        v._id = id
+        self.add_vertex(v)
+
+    cpdef void add_vertex(self, SpriteVertex v) except *:
+        """Add one record, given from Python as a mapping of the 13 fields."""
+        self.place(&v)
+
+    cpdef void flush(self) except *:
+        """Start the next batch; the storage and its old records stay."""
+        self.count = 0
+
+    cpdef int get_stride_size(self) except? -1:
+        """Bytes per record."""
+        return sizeof(SpriteVertex)
+
+
+cdef inline bint is_plain_camera(object camera):
+    """A camera of ours or of a compiled subclass: its members are its fields, no Python property can
+    stand in for them."""
+    cdef type kind = type(camera)
+    return isinstance(camera, Camera) and not ((<PyTypeObject*>kind).tp_flags & Py_TPFLAGS_HEAPTYPE)
+
+
+cdef int read_screen_frame(object camera, ScreenFrame* frame) except -1:
+    cdef Rectanglef rectangle
+    if is_plain_camera(camera) and (<Camera>camera)._viewport is not None:
+        rectangle = (<Camera>camera)._viewport
+        frame.width = rectangle.width
+        frame.height = rectangle.height
+    else:
+        viewport = camera.viewport
+        frame.width = viewport.width
+        frame.height = viewport.height
+    if frame.width == 0.0 or frame.height == 0.0:
+        raise ZeroDivisionError("float division by zero")
+    frame.sx = 2.0 / frame.width
+    frame.sy = 2.0 / frame.height
+    return 0
+
+
+cdef int project_anchor(object camera, Vector3 position, double* ndc, float* depth) except -1:
+    """The anchor's normalised device x and y, and its clip w as the sort depth."""
+    refuse_none(position, "position", Vector3)
+    cdef Matrix4 view_projection
+    if is_plain_camera(camera):
+        view_projection = (<Camera>camera).view_projection
+    else:
+        view_projection = camera.view_projection
+    require_value(view_projection, Matrix4)
+    cdef const double* m = view_projection.m
+    cdef double x = position.x, y = position.y, z = position.z
+    cdef double px = m[0] * x + m[4] * y + m[8] * z + m[12]
+    cdef double py = m[1] * x + m[5] * y + m[9] * z + m[13]
+    cdef double pw = m[3] * x + m[7] * y + m[11] * z + m[15]
+    if pw == 0.0:
+        raise ZeroDivisionError("float division by zero")
+    ndc[0] = px / pw
+    ndc[1] = py / pw
+    depth[0] = <float>pw
+    return 0
+
+
+cdef inline float2 pair(double x, double y):
+    cdef float2 result
+    result.x = <float>x
+    result.y = <float>y
+    return result
+
+
+@cython.auto_pickle(False)
+cdef class BillboardList:
+    """Sprites and glyph lines of one frame, drawn at their pixel size in one draw call."""
+
+    def __cinit__(self, *args, **kwargs):
+        self.raster_config = RasterConfig()
+        config = <object>self.raster_config
+        config.blending.enabled = True
+        config.facet_culling.enabled = False
+        config.blending.source_alpha_factor = GL_SRC_ALPHA
+        config.blending.source_rgb_factor = GL_SRC_ALPHA
+        config.blending.destination_rgb_factor = GL_ONE_MINUS_SRC_ALPHA
+        config.blending.destination_alpha_factor = GL_ONE_MINUS_SRC_ALPHA
+        config.depth_mask = False
+        config.depth_clamp_enabled = False
+        self.program = Program("billboard_list\\signed_depth_field_vs.glsl",
+                               "billboard_list\\signed_depth_field_fs.glsl",
+                               "billboard_list\\signed_depth_field_gs.glsl")
+        self.mesh_store = DynamicSpriteMeshStore()
+        self.vertex_description = SPRITE_VERTEX_LAYOUT.describe(self.mesh_store)
+        self.vertex_array = VertexArray(self.vertex_description, None)
+        self.pass_setup = PassSetup(self.raster_config, self.program, self.vertex_array)
+        self.texture_sampler = TextureSampler(GL_LINEAR_MIPMAP_LINEAR, GL_LINEAR, GL_CLAMP, GL_CLAMP, 1.0)
+
+    cpdef void add_sprite(self, Sprite sprite, orbit_camera, Vector3 position, Vector2 pixel_offset,
+                          float rotation, Vector4f color, Vector4f outline, Vector4f glow, double scale,
+                          float layer, float id) except *:
+        """Place `sprite` at its pixel size times `scale`, centred on the projection of `position` and
+        shifted by `pixel_offset` pixels (x right, y up)."""
+        refuse_none(sprite, "sprite", Sprite)
+        refuse_none(pixel_offset, "pixel_offset", Vector2)
+        refuse_none(color, "color", Vector4f)
+        refuse_none(outline, "outline", Vector4f)
+        refuse_none(glow, "glow", Vector4f)
+        cdef Vector2f bounds_min = sprite.sprite_bounds_min, bounds_max = sprite.sprite_bounds_max
+        cdef Vector2f texture_min = sprite.texture_bounds_min, texture_max = sprite.texture_bounds_max
+        require_value(bounds_min, Vector2f)
+        require_value(bounds_max, Vector2f)
+        require_value(texture_min, Vector2f)
+        require_value(texture_max, Vector2f)
+        cdef double ndc[2]
+        cdef float depth
+        cdef ScreenFrame frame
+        project_anchor(orbit_camera, position, ndc, &depth)
+        cdef double ex = <double>bounds_max.data.x - bounds_min.data.x
+        cdef double ey = <double>bounds_max.data.y - bounds_min.data.y
+        read_screen_frame(orbit_camera, &frame)
+        cdef SpriteVertex v
+        v._pos_min = pair((bounds_min.data.x * scale + ex * -0.5 * scale) * frame.sx,
+                          (bounds_min.data.y * scale + ey * -0.5 * scale) * frame.sy)
+        v._pos_max = pair((bounds_max.data.x * scale + ex * -0.5 * scale) * frame.sx,
+                          (bounds_max.data.y * scale + ey * -0.5 * scale) * frame.sy)
+        v._offset = pair(ndc[0] + pixel_offset.x * frame.sx, ndc[1] + pixel_offset.y * frame.sy)
+        v._rotation = rotation
+        v._tex_min = texture_min.data
+        v._tex_max = texture_max.data
+        v._color = color.data
+        v._outline_color = outline.data
+        v._glow_color = glow.data
+        v._depth = depth
+        v._scale = <float>scale
+        v._layer = layer
+        v._id = id
+        self.mesh_store.add_vertex(v)
+
+    cpdef void add_glyph_line2d(self, gl, orbit_camera, Vector2 pixel_offset, float rotation, float layer,
+                                float id) except *:
+        """Place the laid-out line with its origin `pixel_offset` pixels from the viewport's top-left
+        corner (x right, y up: inside the viewport y is negative)."""
+        refuse_none(pixel_offset, "pixel_offset", Vector2)
+        cdef ScreenFrame frame
+        read_screen_frame(orbit_camera, &frame)
+        cdef double hx = -frame.width / 2.0, hy = frame.height / 2.0
+        self.add_glyphs(gl.vertices, hx, hy, pixel_offset.x * frame.sx, pixel_offset.y * frame.sy,
+                        &frame, 1.0, rotation, layer, id)
+
+    cpdef void add_glyph_line(self, gl, orbit_camera, Vector3 position, Vector2 pixel_offset, float rotation,
+                              float layer, float id) except *:
+        """Place the laid-out line centred on the projection of `position`, shifted by `pixel_offset`
+        pixels; its glyphs lie one thousandth deeper each, so the first is drawn last."""
+        refuse_none(pixel_offset, "pixel_offset", Vector2)
+        cdef double ndc[2]
+        cdef float depth
+        cdef ScreenFrame frame
+        project_anchor(orbit_camera, position, ndc, &depth)
+        read_screen_frame(orbit_camera, &frame)
+        self.add_glyphs(gl.vertices, -<double>gl.offset_x, -<double>gl.offset_y,
+                        ndc[0] + pixel_offset.x * frame.sx, ndc[1] + pixel_offset.y * frame.sy,
+                        &frame, depth, rotation, layer, id)
+
+    cdef int add_glyphs(self, glyphs, double shift_x, double shift_y, double offset_x, double offset_y,
+                        const ScreenFrame* frame, float depth, float rotation, float layer,
+                        float id) except -1:
+        """One record per glyph record of a line: its pixel quad moved by (shift_x, shift_y) and scaled
+        to normalised device units, anchored at (offset_x, offset_y)."""
+        cdef SpriteVertex v
+        cdef float2 anchor = pair(offset_x, offset_y)
+        cdef float d = depth
+        for glyph in glyphs:
+            v = glyph
+            v._pos_min = pair((v._pos_min.x + shift_x) * frame.sx, (v._pos_min.y + shift_y) * frame.sy)
+            v._pos_max = pair((v._pos_max.x + shift_x) * frame.sx, (v._pos_max.y + shift_y) * frame.sy)
+            v._offset = anchor
+            v._rotation = rotation
+            v._depth = d
+            v._layer = layer
+            v._id = id
+            self.mesh_store.add_vertex(v)
+            d = <float>(d + 0.001)
+        return 0
+
+    cpdef void add_sprite_vertex(self, SpriteVertex v) except *:
+        """Add one ready record (from Python, a mapping of the 13 fields)."""
+        self.mesh_store.add_vertex(v)
+
+    cpdef void draw(self, context, orbit_camera, texture) except *:
+        """Sort, upload and draw this frame's records with `texture` on unit 0 (a font page Texture2D
+        or the interface TextureArray2D, whose layer each record's `_layer` picks), then empty the list."""
+        self.mesh_store.buffer_data()
+        uniforms = self.program._uniforms
+        uniforms["u_logz_fcoef"].value = orbit_camera.logz_fcoef
+        uniforms["u_logz_near"].value = orbit_camera.near
+        # A 2D texture and a texture array cannot be sampled through one unit by two samplers of the
+        # program at once: the sampler of the kind not drawn with is parked on unit 1, where nothing of
+        # ours is bound and which the shader does not read.
+        layered = isinstance(texture, Texture) and (<Texture>texture).target == GL_TEXTURE_2D_ARRAY
+        uniforms["u_texture_layered"].value = 1 if layered else 0
+        uniforms["u_texture_sampler"].value = 1 if layered else 0
+        uniforms["u_texture_array"].value = 0 if layered else 1
+        units = context.texture_units
+        units.set_texture_sampler(0, self.texture_sampler)
+        units.set_texture(0, texture)
+        draw_with(context, GL_POINTS, self.mesh_store.count, self.pass_setup)
+        unbind_vertex_array(self.vertex_array)
+        units.set_texture_sampler(0, None)
+        self.mesh_store.flush()

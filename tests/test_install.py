@@ -1,0 +1,66 @@
+"""pip builds and installs the package with its data, in a virtual environment that sees Debian's
+Cython and setuptools; the installed modules then run on their own, away from this tree."""
+import importlib.util
+import json
+import os
+import shutil
+import subprocess
+import sys
+import textwrap
+
+import pytest
+
+pytestmark = pytest.mark.no_gl
+
+ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+LEFT_BEHIND = shutil.ignore_patterns(".git", "build", "*.egg-info", "__pycache__", ".pytest_cache", "out",
+                                     "demo.png", ".venv")
+
+# Run by the installed interpreter, from a directory outside the tree.
+CHECK = textwrap.dedent(r"""
+    import json, os
+    import velk, quallo
+    from velk import resource
+    from velk.host import HeadlessContext
+    context = HeadlessContext()
+    from velk.opengl.glsl.program import Program
+    from velk.opengl.buffers.texture import TextureArray2D, TextureParameters2D
+    package = os.path.dirname(velk.__file__)
+    shaders = os.path.join(package, "resources", "shaders")
+    texture = TextureArray2D(512, 512, 1, TextureParameters2D.NEAREST_CLAMP)
+    texture.load_layer_from_file(0, resource.get_path("textures\\ui\\ui.png"))
+    print(json.dumps({
+        "velk": velk.__file__, "quallo": quallo.__file__,
+        "ui": resource.get_path("textures\\ui\\ui.png"),
+        "common": sorted(os.listdir(os.path.join(shaders, "common"))),
+        "pxd": os.path.exists(os.path.join(package, "opengl", "context.pxd")),
+        "bench": os.path.exists(os.path.join(os.path.dirname(package), "bench")),
+    }))
+""")
+
+
+def test_pip_installs_the_package_with_its_data_into_a_virtual_environment(tmp_path):
+    # Asked of a child: looking pip up in this process would make setuptools hand distutils back to
+    # the standard library for every later build in the run.
+    if importlib.util.find_spec("venv") is None or subprocess.run(
+            [sys.executable, "-m", "pip", "--version"], capture_output=True).returncode != 0:
+        pytest.skip("pip or venv is not installed (Debian python3-pip, python3-venv)")
+    source = tmp_path / "source"
+    # A copy keeps the tree clean of build output; modules already built in place go with it, with
+    # their times, and are installed as they are when nothing they are made from is newer.
+    shutil.copytree(ROOT, source, ignore=LEFT_BEHIND)
+    environment = tmp_path / "venv"
+    subprocess.run([sys.executable, "-m", "venv", "--system-site-packages", "--without-pip", str(environment)],
+                   check=True)
+    python = str(environment / "bin" / "python")
+    clean = {key: value for key, value in os.environ.items() if key not in ("PYTHONPATH", "PYTHONHOME")}
+    subprocess.run([python, "-m", "pip", "install", "-q", "--no-build-isolation", "--no-index", "--no-deps",
+                    str(source)], check=True, env=clean, cwd=tmp_path)
+    result = subprocess.run([python, "-c", CHECK], check=True, env=clean, cwd=tmp_path, capture_output=True,
+                            text=True)
+    found = json.loads(result.stdout.splitlines()[-1])
+    site = str(environment / "lib")
+    assert found["velk"].startswith(site) and found["quallo"].startswith(site)
+    assert found["ui"].startswith(site) and os.path.exists(found["ui"])
+    assert {"eye_relative.glsl", "log_depth.glsl", "pick_output.glsl"} <= set(found["common"])
+    assert found["pxd"] and not found["bench"]

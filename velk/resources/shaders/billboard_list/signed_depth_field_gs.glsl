@@ -1,0 +1,67 @@
+#version 330 compatibility
+// Each sprite point becomes its quad: corners relative to the anchor, turned by the record's rotation
+// about the anchor, in normalised device units. The depth is the logarithmic depth of the anchor's
+// clip w, which the record carries as its sort key; an anchor behind the eye draws nothing.
+#include "../common/log_depth.glsl"
+
+layout(points) in;
+layout(triangle_strip, max_vertices = 4) out;
+
+uniform float u_logz_fcoef;
+uniform float u_logz_near;
+
+in SpriteRecord
+{
+    vec4 corners;
+    vec4 tex_corners;
+    vec2 anchor;
+    float rotation;
+    vec4 color;
+    vec4 outline_color;
+    vec4 glow_color;
+    float depth;
+    float scale;
+    float layer;
+    float id;
+} sprite[];
+
+out SpriteFragment
+{
+    vec2 uv;
+    flat vec4 color;
+    flat vec4 outline_color;
+    flat vec4 glow_color;
+    flat float layer;
+    flat float id;
+} fragment;
+
+void emit(vec2 corner, vec2 uv, mat2 turn, float z)
+{
+    fragment.uv = uv;
+    fragment.color = sprite[0].color;
+    fragment.outline_color = sprite[0].outline_color;
+    fragment.glow_color = sprite[0].glow_color;
+    fragment.layer = sprite[0].layer;
+    fragment.id = sprite[0].id;
+    gl_Position = vec4(sprite[0].anchor + turn * corner, z, 1.0);
+    EmitVertex();
+}
+
+void main()
+{
+    float w = sprite[0].depth;
+    if (!(w > 0.0))
+        return;
+    // Nothing is placed nearer than the camera's near distance.
+    w = max(w, u_logz_near);
+    float z = clamp(with_log_depth(vec4(0.0, 0.0, 0.0, w), u_logz_fcoef).z / w, -1.0, 1.0);
+    float c = cos(sprite[0].rotation), s = sin(sprite[0].rotation);
+    mat2 turn = mat2(c, s, -s, c);
+    vec4 p = sprite[0].corners;
+    vec4 t = sprite[0].tex_corners;
+    emit(p.xy, t.xy, turn, z);
+    emit(p.zy, t.zy, turn, z);
+    emit(p.xw, t.xw, turn, z);
+    emit(p.zw, t.zw, turn, z);
+    EndPrimitive();
+}
