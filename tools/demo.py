@@ -133,10 +133,11 @@ def sweep_point(azimuth, elevation, range_):
 
 
 # Cities on the side of the Earth the camera sees: (name, latitude, longitude in degrees).
-CITIES = [("Cairo", 30.04, 31.24), ("Athína", 37.98, 23.73), ("Roma", 41.90, 12.50), ("München", 48.14, 11.58),
-          ("Łódź", 51.76, 19.46), ("İstanbul", 41.01, 28.98), ("Moskva", 55.75, 37.62), ("Reykjavík", 64.15, -21.94),
-          ("Tromsø", 69.65, 18.96), ("Lisboa", 38.72, -9.14), ("Lagos", 6.52, 3.38), ("Nairobi", -1.29, 36.82),
-          ("Dubai", 25.20, 55.27), ("Alger", 36.75, 3.06)]
+CITIES = [("Cairo", 30.04, 31.24), ("Athína", 37.98, 23.73), ("Roma", 41.90, 12.50),
+          ("München", 48.14, 11.58), ("Łódź", 51.76, 19.46), ("İstanbul", 41.01, 28.98),
+          ("Moskva", 55.75, 37.62), ("Reykjavík", 64.15, -21.94), ("Tromsø", 69.65, 18.96),
+          ("Lisboa", 38.72, -9.14), ("Lagos", 6.52, 3.38), ("Nairobi", -1.29, 36.82), ("Dubai", 25.20, 55.27),
+          ("Alger", 36.75, 3.06)]
 FIRST_LABEL_ID = 100.0
 
 
@@ -157,15 +158,17 @@ class Labels:
                         GlyphLine(self.sheet, "\u2022", 0.5, amber, ink, no_glow),
                         surface_point(math.radians(latitude), math.radians(longitude), 20.0))
                        for name, latitude, longitude in CITIES]
-        self.title = [(GlyphLine(self.sheet, "AVENUE of Wavy Text: kerning, Tö Yá", 0.8, white, ink, glow), 16, -12),
-                      (GlyphLine(self.sheet, "Labels at a pixel position, outline and glow", 0.45, amber, ink, glow),
-                       20, -62)]
+        self.title = [
+            (GlyphLine(self.sheet, "AVENUE of Wavy Text: kerning, Tö Yá", 0.8, white, ink, glow), 16, -12),
+            (GlyphLine(self.sheet, "Labels at a pixel position, outline and glow", 0.45, amber, ink, glow),
+             20, -62)]
 
     def draw(self, context, camera):
         from quallo.vector2 import Vector2
         for i, (name, marker, position) in enumerate(self.cities):
-            self.billboards.add_glyph_line(marker, camera, position, Vector2(0, 0), 0.0, 0.0, FIRST_LABEL_ID + i)
-            self.billboards.add_glyph_line(name, camera, position, Vector2(0, 14), 0.0, 0.0, FIRST_LABEL_ID + i)
+            for gl, lift in ((marker, 0), (name, 14)):
+                self.billboards.add_glyph_line(gl, camera, position, Vector2(0, lift), 0.0, 0.0,
+                                               FIRST_LABEL_ID + i)
         for gl, x, y in self.title:
             self.billboards.add_glyph_line2d(gl, camera, Vector2(x, y), 0.0, 0.0, FIRST_LABEL_ID - 1)
         self.billboards.draw(context, camera, self.sheet.textures[0])

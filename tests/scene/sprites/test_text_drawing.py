@@ -16,7 +16,7 @@ from velk.opengl.stage_setup import StageSetup
 from velk.resource import get_path
 from velk.scene.sprites.billboard_list import BillboardList
 from velk.scene.sprites.typeface_sheet import GlyphLine, TypefaceSheet
-from tests.scene.sprites.typefaces import HEADER, fields, write_typeface  # noqa: F401 (fixture)
+from tests.scene.sprites.typefaces import HEADER, write_typeface
 
 WIDTH, HEIGHT = 512, 256
 WHITE, CLEAR = (1.0, 1.0, 1.0, 1.0), (0.0, 0.0, 0.0, 0.0)
@@ -29,7 +29,8 @@ def scene():
     stage.frame_buffer = OffscreenTarget(WIDTH, HEIGHT)
     stage.clear_state.color = Vector4f(*CLEAR)
     stage.resize(Rectanglef(0, 0, WIDTH, HEIGHT))
-    return types.SimpleNamespace(context=Context(), stage=stage, camera=stage.camera, billboards=BillboardList())
+    return types.SimpleNamespace(context=Context(), stage=stage, camera=stage.camera,
+                                 billboards=BillboardList())
 
 
 @pytest.fixture(scope="module")
@@ -115,7 +116,8 @@ def test_kerning_closes_the_pair(scene, dejavu):
     assert kerning < 0
 
     def ink_width():
-        alpha = draw(scene, dejavu.textures[0], (text(dejavu, "AVA", 2.0), "2d", Vector2(20, -20), 0.0, 0.0, 1.0))[..., 3]
+        label = (text(dejavu, "AVA", 2.0), "2d", Vector2(20, -20), 0.0, 0.0, 1.0)
+        alpha = draw(scene, dejavu.textures[0], label)[..., 3]
         columns = np.flatnonzero(alpha.max(axis=0) > 128)
         return columns[-1] - columns[0]
 
@@ -128,7 +130,7 @@ def test_kerning_closes_the_pair(scene, dejavu):
     assert abs((plain - kerned) - (-kerning * 2)) <= 1
 
 
-def test_no_glyph_bleeds_into_its_neighbours_quad(scene, dejavu, fields):
+def test_no_glyph_bleeds_into_its_neighbours_quad(scene, dejavu, typeface_fields):
     """Every printable ASCII glyph alone: the rim of its quad shows nothing of the glyphs around it in
     the page, at half size (sampled from a smaller mipmap level) and at full size."""
     for scaling, per_row, step in [(0.5, 15, (32, 40)), (1.0, 7, (72, 80))]:
@@ -142,7 +144,7 @@ def test_no_glyph_bleeds_into_its_neighbours_quad(scene, dejavu, fields):
                 gl = text(dejavu, character, scaling)
                 x, y = 16 + (i % per_row) * step[0], -(8 + (i // per_row) * step[1])
                 labels.append((gl, "2d", Vector2(x, y), 0.0, 0.0, 1.0))
-                record = fields.line_fields(gl)["vertices"][0]
+                record = typeface_fields.line_fields(gl)["vertices"][0]
                 quads.append((character, x + record["_pos_min"]["x"], -y - record["_pos_max"]["y"],
                               x + record["_pos_max"]["x"], -y - record["_pos_min"]["y"]))
             alpha = draw(scene, dejavu.textures[0], *labels)[..., 3]
@@ -172,3 +174,12 @@ def test_outline_and_glow_at_two_scales(scene, dejavu):
         counts.append((fill.sum(), outline.sum()))
     # Twice the scale, four times the filled area (within the smoothing of the edges).
     assert 3.2 < counts[1][0] / counts[0][0] < 4.8
+
+
+@pytest.mark.parametrize("line", [None, "text", {"vertices": []}])
+def test_placement_takes_only_glyph_lines(scene, dejavu, line):
+    with pytest.raises(TypeError):
+        scene.billboards.add_glyph_line2d(line, scene.camera, Vector2(0, 0), 0.0, 0.0, 1.0)
+    with pytest.raises(TypeError):
+        scene.billboards.add_glyph_line(line, scene.camera, Vector3(0, 0, 0), Vector2(0, 0), 0.0, 0.0, 1.0)
+    assert draw(scene, dejavu.textures[0])[..., 3].max() == 0
