@@ -21,10 +21,7 @@ ROOT = os.path.dirname(os.path.abspath(__file__))
 COMPILER_DIRECTIVES = {"language_level": "3str", "embedsignature": True}
 
 
-# GCC 12.2's SLP vectorizer miscompiles the double-single split: in `lo = (float)(v - (double)(float)v)`
-# done for x, y and z in a row it folds the y and z differences to zero.
-COMPILE_ARGS = ["-std=c++17", "-O2", "-g0", "-fno-tree-slp-vectorize", "-Wno-unused-function",
-                "-Wno-deprecated-declarations"]
+COMPILE_ARGS = ["-std=c++17", "-O2", "-g0", "-Wno-unused-function", "-Wno-deprecated-declarations"]
 
 
 def extensions():

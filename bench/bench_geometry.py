@@ -1,12 +1,14 @@
-"""Construction time of the geometry objects beside a plain C++ generator of the same mesh.
+"""Construction time of the geometry objects beside a plain C++ generator of the same mesh, and for
+the graticule and the crowned orb beside a numpy version (bench/numpy_meshes.py).
 
-Before timing, each case checks that the floor makes exactly the records and indices velk makes.
+Before timing, each case checks that the floor makes exactly the records and indices velk makes, and
+that the numpy version makes as many.
 """
 import gc
 import time
 from array import array
 
-from bench import floor_meshes
+from bench import floor_meshes, numpy_meshes
 from velk.scene.geometry.crowned_orb_mesh import CrownedOrbMesh
 from velk.scene.geometry.graticule_mesh import GraticuleMesh
 from velk.scene.geometry.sweep_volume_mesh import SweepVolumeMesh
@@ -21,10 +23,14 @@ class SubclassedOrb(CrownedOrbMesh):
 CASES = [
     ("GraticuleMesh(0.0818, 6378.137)", lambda: GraticuleMesh(WGS84_ECC, 6378.137),
      lambda: floor_meshes.graticule_mesh(WGS84_ECC, 6378.137),
-     lambda: floor_meshes.graticule_output(WGS84_ECC, 6378.137)),
+     lambda: floor_meshes.graticule_output(WGS84_ECC, 6378.137),
+     lambda: numpy_meshes.graticule_mesh(WGS84_ECC, 6378.137),
+     lambda: numpy_meshes.graticule_arrays(WGS84_ECC, 6378.137)),
     ("CrownedOrbMesh(0.0818, 6537.59, 6)", lambda: CrownedOrbMesh(WGS84_ECC, 6537.59, 6),
      lambda: floor_meshes.crowned_orb_mesh(WGS84_ECC, 6537.59, 6),
-     lambda: floor_meshes.crowned_orb_output(WGS84_ECC, 6537.59, 6)),
+     lambda: floor_meshes.crowned_orb_output(WGS84_ECC, 6537.59, 6),
+     lambda: numpy_meshes.crowned_orb_mesh(WGS84_ECC, 6537.59, 6),
+     lambda: numpy_meshes.crowned_orb_arrays(WGS84_ECC, 6537.59, 6)),
     ("CrownedOrbMesh subclass (dict table), depth 6", lambda: SubclassedOrb(WGS84_ECC, 6537.59, 6),
      lambda: floor_meshes.crowned_orb_mesh(WGS84_ECC, 6537.59, 6),
      lambda: floor_meshes.crowned_orb_output(WGS84_ECC, 6537.59, 6)),
@@ -51,7 +57,19 @@ def check_same_mesh(name, mesh, floor_output):
         raise AssertionError("the floor of %s does not make the same records and indices" % name)
 
 
+def check_numpy_counts(name, mesh, numpy_output):
+    records, indices = numpy_output
+    if records.nbytes != len(mesh.mesh_store.raw) * 4 or len(indices) != len(mesh.indexbuffer):
+        raise AssertionError("the numpy version of %s does not make as many records and indices" % name)
+
+
 def run(repeats):
-    for name, build, floor_build, floor_output in CASES:
-        check_same_mesh(name, build(), floor_output())
-        yield name, best_time(build, repeats), best_time(floor_build, repeats)
+    for name, build, floor_build, floor_output, *numpy_version in CASES:
+        mesh = build()
+        check_same_mesh(name, mesh, floor_output())
+        timings = [best_time(build, repeats), best_time(floor_build, repeats)]
+        if numpy_version:
+            numpy_build, numpy_output = numpy_version
+            check_numpy_counts(name, mesh, numpy_output())
+            timings.append(best_time(numpy_build, repeats))
+        yield (name, *timings)

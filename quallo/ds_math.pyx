@@ -2,9 +2,7 @@
 """Double-single forms: a double carried to the GPU as two floats, hi = the float nearest to it and
 lo = the float nearest to what hi leaves over (computed in double), so that a shader rebuilding hi + lo
 keeps about 48 bits of the value where a single float keeps 24: millimetres at Earth scale instead
-of metres. This module is the only place that performs the split."""
-from libc.math cimport isfinite
-
+of metres. This module (with the inline split in its pxd) is the only place that performs the split."""
 from quallo.arguments cimport refuse_none
 from quallo.math_structs cimport double_single3
 from quallo.matrix4 cimport Matrix4
@@ -13,13 +11,6 @@ from quallo.vector3 cimport Vector3
 from quallo.vector3f cimport Vector3f
 from quallo.vector4 cimport Vector4
 from quallo.vector4f cimport Vector4f
-
-
-cdef inline void split(double value, float* hi, float* lo) nogil:
-    hi[0] = <float>value
-    # Beyond the float range hi is infinite and value - hi would be -inf or NaN, turning hi + lo into
-    # NaN; a zero rest keeps the sum at the infinity that is the nearest float pair.
-    lo[0] = <float>(value - <double>hi[0]) if isfinite(hi[0]) else 0.0
 
 
 cdef class DoubleSingle:
@@ -102,15 +93,12 @@ cdef double_single3 to_double_single3(Vector3 v):
         result.hi.x = result.hi.y = result.hi.z = 0.0
         result.lo.x = result.lo.y = result.lo.z = 0.0
         return result
-    split(v.x, &result.hi.x, &result.lo.x)
-    split(v.y, &result.hi.y, &result.lo.y)
-    split(v.z, &result.hi.z, &result.lo.z)
-    return result
+    return double_single3_of(v.x, v.y, v.z)
 
 
 cpdef DoubleSingle to_double_single(double v):
     cdef DoubleSingle result = DoubleSingle.__new__(DoubleSingle)
-    split(v, &result.hi, &result.lo)
+    split_double(v, &result.hi, &result.lo)
     return result
 
 
@@ -118,9 +106,9 @@ cpdef Vector3ds to_vector3ds(Vector3 v):
     refuse_none(v, "v", Vector3)
     cdef Vector3f hi = Vector3f.__new__(Vector3f)
     cdef Vector3f lo = Vector3f.__new__(Vector3f)
-    split(v.x, &hi.data.x, &lo.data.x)
-    split(v.y, &hi.data.y, &lo.data.y)
-    split(v.z, &hi.data.z, &lo.data.z)
+    split_double(v.x, &hi.data.x, &lo.data.x)
+    split_double(v.y, &hi.data.y, &lo.data.y)
+    split_double(v.z, &hi.data.z, &lo.data.z)
     cdef Vector3ds result = Vector3ds.__new__(Vector3ds)
     result._hi = hi
     result._lo = lo
@@ -131,10 +119,10 @@ cpdef Vector4ds to_vector4ds(Vector4 v):
     refuse_none(v, "v", Vector4)
     cdef Vector4f hi = Vector4f.__new__(Vector4f)
     cdef Vector4f lo = Vector4f.__new__(Vector4f)
-    split(v.x, &hi.data.x, &lo.data.x)
-    split(v.y, &hi.data.y, &lo.data.y)
-    split(v.z, &hi.data.z, &lo.data.z)
-    split(v.w, &hi.data.w, &lo.data.w)
+    split_double(v.x, &hi.data.x, &lo.data.x)
+    split_double(v.y, &hi.data.y, &lo.data.y)
+    split_double(v.z, &hi.data.z, &lo.data.z)
+    split_double(v.w, &hi.data.w, &lo.data.w)
     cdef Vector4ds result = Vector4ds.__new__(Vector4ds)
     result._hi = hi
     result._lo = lo
@@ -149,7 +137,7 @@ cpdef Matrix4ds to_matrix4ds(Matrix4 m):
     cdef float* lo_values = lo.data_ptr()
     cdef int i
     for i in range(16):
-        split(m.m[i], &hi_values[i], &lo_values[i])
+        split_double(m.m[i], &hi_values[i], &lo_values[i])
     cdef Matrix4ds result = Matrix4ds.__new__(Matrix4ds)
     result._hi = hi
     result._lo = lo

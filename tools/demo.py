@@ -1,10 +1,10 @@
 #!/usr/bin/python3
 """Render a small globe scene headlessly and write it to a PNG.
 
-The Earth as a crowned orb, its one-degree graticule, a ground station's sensor volume, a
-satellite's view pyramid and city names with a title in the bundled typeface, seen from an orbiting
-camera through a picking target; the pick ids under a few pixels are printed after the picture is
-written.
+The Earth as a crowned orb with its one-degree graticule, a ground station's sensor volume, a
+satellite, and city names with a title in the bundled typeface, drawn back to front from an orbiting
+camera into a picking target; the picture shows the target's pick-id attachment as an inset, and the
+pick ids under a few pixels are printed after the picture is written.
 
     tools/run demo [output.png] [--width W] [--height H]
 """
@@ -21,14 +21,11 @@ from quallo.rectanglef import Rectanglef  # noqa: E402
 from quallo.transform import Transform  # noqa: E402
 from quallo.vector3 import Vector3  # noqa: E402
 from quallo.vector4f import Vector4f  # noqa: E402
-from quallo.ds_math import to_matrix4ds  # noqa: E402
-from velk import resource  # noqa: E402
 from velk.host import HeadlessContext, OrbitCamera  # noqa: E402
 from velk.image_file import write_png  # noqa: E402
 
 EARTH_RADIUS = 6378.137
 EARTH_ECCENTRICITY = 0.0818191908426
-GL_TRIANGLES, GL_LINES, GL_LEQUAL, GL_FLOAT = 0x0004, 0x0001, 0x0203, 0x1406
 
 
 def parse_arguments():
@@ -57,73 +54,69 @@ def rotation_between(source, target):
     return Quaternion.from_axis_angle(axis.normalize(), angle)
 
 
-def position_array(mesh):
-    """A vertex array over the high and low position parts that lead every mesh record."""
-    from velk.opengl.buffers.vertex_array import VertexArray, VertexAttribute, VertexDescription
-    description = VertexDescription()
-    description.add_attribute(VertexAttribute(mesh.mesh_store, 0, 3, GL_FLOAT, False, 0))
-    description.add_attribute(VertexAttribute(mesh.mesh_store, 1, 3, GL_FLOAT, False, 12))
-    return VertexArray(description, mesh.indexbuffer)
+class SceneObject:
+    """A renderable placed in the scene with its pick id."""
 
-
-class Drawable:
-    """One mesh drawn with the demo's program: its placement, colour, pick id and raster state.
-
-    The drawables share one program; each sets every uniform it reads before it draws.
-    """
-
-    def __init__(self, program, mesh, transform, color, pick_id, primitive=GL_TRIANGLES):
-        from velk.opengl.pass_setup import PassSetup
-        from velk.opengl.raster_config.raster_config import RasterConfig
-        self.mesh, self.transform, self.primitive = mesh, transform, primitive
-        self.color, self.pick_id = color, pick_id
-        self.program = program
-        config = RasterConfig()
-        config.depth_test.enabled = True
-        config.depth_test.function = GL_LEQUAL
-        self.vertex_array = position_array(mesh)
-        self.pass_setup = PassSetup(config, self.program, self.vertex_array)
-
-    def draw(self, context, stage_setup):
-        self.program.uniform_blocks["StageSetupBlock"].bind(stage_setup.param_store)
-        world = to_matrix4ds(self.transform.world_matrix)
-        self.program.uniforms["u_world_hi"].value = world.hi
-        self.program.uniforms["u_world_lo"].value = world.lo
-        self.program.uniforms["u_color"].value = self.color
-        self.program.uniforms["u_id"].value = self.pick_id
-        context.draw(self.primitive, len(self.mesh.indexbuffer), self.pass_setup)
-        self.vertex_array.unbind()
+    def __init__(self, renderable, transform, pick_id):
+        self.renderable, self.transform, self.pick_id = renderable, transform, pick_id
 
 
 def build_scene():
-    from velk.opengl.glsl.program import Program
-    from velk.scene.geometry.crowned_orb_mesh import CrownedOrbMesh
-    from velk.scene.geometry.graticule_mesh import GraticuleMesh
-    from velk.scene.geometry.sweep_volume_mesh import SweepVolumeMesh
-    from velk.scene.geometry.view_pyramid_mesh import ViewPyramidMesh
+    """The scene's objects, and two points to probe for pick ids: inside the sensor volume and at the
+    satellite."""
+    from velk.scene.renderable.crowned_orb import CrownedOrb
+    from velk.scene.renderable.graticule import Graticule
+    from velk.scene.renderable.icosahedron import Icosahedron
+    from velk.scene.renderable.sweep_volume import SweepVolume
 
     up = Vector3(0, 1, 0)
     station = surface_point(math.radians(48.0), math.radians(11.0))
     station_up = Vector3(station.x, station.y, station.z).normalize()
     satellite = surface_point(math.radians(20.0), math.radians(35.0), 9000.0)
-
     # The sensor's y axis points to the local vertical; its field spans 120 by 60 degrees.
     sensor = Transform(station, rotation_between(up, station_up))
-    # The satellite's camera opens along its +z, which is turned to face the Earth's centre.
-    nadir = Vector3(-satellite.x, -satellite.y, -satellite.z).normalize()
-    camera_mount = Transform(satellite, rotation_between(Vector3(0, 0, 1), nadir))
+    earth = Transform()
+    # The back-to-front list replays calls of equal depth latest first: the graticule, queued before
+    # the Earth at the same place, is drawn over it. Its fill is fully transparent: only the grid shows.
+    objects = [
+        SceneObject(Graticule(EARTH_ECCENTRICITY, EARTH_RADIUS, Vector4f(0.55, 0.7, 0.95, 0.0)), earth, 2.0),
+        SceneObject(CrownedOrb(EARTH_ECCENTRICITY, EARTH_RADIUS, 5, Vector4f(0.16, 0.36, 0.72, 1.0)), earth, 1.0),
+        SceneObject(SweepVolume(-1.05, 1.05, 0.25, 1.1, 100.0, 2500.0, 32, 16, True,
+                                Vector4f(1.0, 0.62, 0.12, 0.3)), sensor, 3.5),
+        SceneObject(Icosahedron(2, Vector4f(0.3, 1.0, 0.45, 1.0)),
+                    Transform(satellite, None, Vector3(400.0, 400.0, 400.0)), 4.25),
+    ]
+    return objects, sensor.world_matrix.transform_point(sweep_point(0.0, 0.7, 1300.0)), satellite
 
-    program = Program("demo\\mesh_vs.glsl", "demo\\mesh_fs.glsl", None)
-    return [
-        Drawable(program, CrownedOrbMesh(EARTH_ECCENTRICITY, EARTH_RADIUS, 5), Transform(),
-                 Vector4f(0.16, 0.36, 0.72, 1.0), 1.0),
-        Drawable(program, GraticuleMesh(EARTH_ECCENTRICITY, EARTH_RADIUS * 1.0015), Transform(),
-                 Vector4f(0.3, 0.45, 0.7, 1.0), 2.0, primitive=GL_LINES),
-        Drawable(program, SweepVolumeMesh(-1.05, 1.05, 0.25, 1.1, 100.0, 2500.0, 32, 16, True), sensor,
-                 Vector4f(1.0, 0.62, 0.12, 1.0), 3.5),
-        Drawable(program, ViewPyramidMesh.create_from_fov_aspect(math.radians(25.0), 1.5, 200.0, 5500.0),
-                 camera_mount, Vector4f(0.3, 1.0, 0.45, 1.0), 4.25),
-    ], sensor.world_matrix.transform_point(sweep_point(0.0, 0.7, 1300.0)), satellite.add(nadir.multiply(2800.0))
+
+def draw_scene(context, stage, objects, labels):
+    """One scene pass: every object through a back-to-front list, farthest first, then the labels."""
+    from velk.scene.renderable.back_to_front_list import BackToFrontList
+    queue = BackToFrontList()
+    context.begin_scene(stage)
+    for item in objects:
+        queue.queue_draw(item.renderable, stage, item.transform, item.pick_id)
+    queue.draw(context)
+    labels.draw(context, stage.camera)
+    context.end_scene()
+
+
+def compose(context, scene_target, width, height, camera):
+    """The final picture: the scene's colour, with its pick-id attachment as an inset in the upper
+    right corner (objects red, nothing black)."""
+    from velk.opengl.buffers.offscreen_target import OffscreenTarget
+    from velk.opengl.stage_setup import StageSetup
+    from velk.scene.display.cover_card import CoverCard
+    from velk.scene.display.overlay_card import OverlayCard
+    stage = StageSetup()
+    stage.frame_buffer = OffscreenTarget(width, height)
+    # The cover card keeps the target's alpha: an opaque picture needs an opaque clear.
+    stage.clear_state.color = Vector4f(0.0, 0.0, 0.0, 1.0)
+    context.begin_scene(stage)
+    CoverCard().draw(scene_target.color_texture, context, camera)
+    OverlayCard(0.73, 0.72, 0.25, 0.25).draw(scene_target.id_texture, context, camera)
+    context.end_scene()
+    return stage.frame_buffer
 
 
 def sweep_point(azimuth, elevation, range_):
@@ -184,7 +177,6 @@ def main():
     width, height = arguments.width, arguments.height
     gl = HeadlessContext()
     print("GL: %s, %s" % (gl.renderer, gl.version))
-    resource.add_search_path(os.path.join(HERE, "demo_data"))
 
     from velk.opengl.buffers.offscreen_target import OffscreenTarget
     from velk.opengl.context import Context
@@ -203,21 +195,17 @@ def main():
     stage.clear_state.color = Vector4f(0.01, 0.01, 0.03, 1.0)
     stage.resize(Rectanglef(0, 0, width, height))
 
-    drawables, sensor_middle, pyramid_middle = build_scene()
+    objects, sensor_middle, satellite = build_scene()
     labels = Labels()
-    context.begin_scene(stage)
-    for drawable in drawables:
-        drawable.draw(context, stage)
-    labels.draw(context, camera)
-    context.end_scene()
-
+    draw_scene(context, stage, objects, labels)
     target = stage.frame_buffer
-    write_png(arguments.output, width, height, 4, target.color_texture.read_pixels())
+    picture = compose(context, target, width, height, camera)
+    write_png(arguments.output, width, height, 4, picture.color_texture.read_pixels())
     print("wrote %s (%d x %d)" % (arguments.output, width, height))
 
     probes = [("image centre", (width // 2, height // 2)), ("top-left corner (space)", (0, 0)),
               ("ground station's sensor volume", pixel_of(camera, sensor_middle, width, height)),
-              ("satellite's view pyramid", pixel_of(camera, pyramid_middle, width, height)),
+              ("satellite", pixel_of(camera, satellite, width, height)),
               ("marker of %s" % CITIES[0][0], pixel_of(camera, labels.cities[0][2], width, height))]
     for name, (x, y) in probes:
         print("pick id at (%4d, %4d), %s: %g" % (x, y, name, target.get_pixel_id(x, y)))

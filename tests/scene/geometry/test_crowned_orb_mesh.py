@@ -187,10 +187,31 @@ def test_split_checks_its_arguments(arguments):
         orb.split(*arguments)
 
 
-@pytest.mark.parametrize("depth, error", [(-1, ZeroDivisionError), (-5, ZeroDivisionError), (31, OverflowError)])
-def test_depths_without_a_grid_are_refused(depth, error):
-    with pytest.raises(error):
+@pytest.mark.parametrize("depth, error, message", [
+    (-1, ZeroDivisionError, "float division"), (-5, ZeroDivisionError, "float division"),
+    # Past depth 9 time and memory run away (fourfold per step); the limit is refused at once.
+    (10, ValueError, "depth 10 is deeper than 9, the deepest crowned orb built"),
+    (31, ValueError, "depth 31 is deeper than 9"),
+])
+def test_depths_without_a_grid_or_past_the_limit_are_refused(depth, error, message):
+    with pytest.raises(error, match=message):
         CrownedOrbMesh(0.0, 1.0, depth)
+
+
+def test_split_refuses_a_depth_past_the_deepest_cap():
+    orb = CrownedOrbMesh(0.0, 1.0, 1)
+    count = len(orb.indexbuffer)
+    table = {}
+    with unraisable_reports() as reports:
+        # Unbounded, this recursion would overflow the C stack; reported like any failing split.
+        orb.split(Vector3(0.0, 1.0, 1.0), Vector3(1.0, 1.0, 1.0), 100000, table)
+        orb.split(Vector3(0.0, 1.0, 1.0), Vector3(1.0, 1.0, 1.0), 9, table)
+    assert reports == [(MODULE + "CrownedOrbMesh.split", ValueError,
+                        "split depth %d is deeper than 8, the deepest a cap goes" % depth) for depth in (100000, 9)]
+    assert len(orb.indexbuffer) == count and table == {}
+    # The deepest a depth-9 mesh makes: 2 ** 9 - 1 calls of seven triangles each.
+    orb.split(Vector3(0.0, 1.0, 1.0), Vector3(1.0, 1.0, 1.0), 8, table)
+    assert len(orb.indexbuffer) == count + 21 * (2 ** 9 - 1)
 
 
 def test_a_failing_point_is_reported_and_stands_as_index_zero():

@@ -73,6 +73,26 @@ def test_keywords_and_number_conversions():
         SweepVolumeMesh(-1, 1, 0, 1, 1, 2, 2 ** 31, 1, True)
 
 
+@pytest.mark.parametrize("arguments, vertices", [
+    ((-1.0, 1.0, 0.0, 0.5, 1.0, 2.0, 2 ** 31 - 1, 3, True), 4 * (2 ** 31 - 1) * (2 + 2 * 3) + 4 * 2 * 3),
+    ((-1.0, 1.0, 0.0, 0.5, 1.0, 2.0, 3, 2 ** 31 - 1, True), 4 * (3 * 2 + (2 ** 31 - 1) * (2 + 2 * 3))),
+    ((-1.0, 1.0, 0.0, 0.5, 1.0, 2.0, 5000, 5000, True), 4 * (5000 * 2 + 2 * 5000 + 5000 * 5000 * 2)),
+    # Just past the limit: a full turn to the zenith from the origin, one quad per step and cell.
+    ((0.0, 2 * PI, 0.0, PI / 2, 0.0, 1.0, 4096, 1024, True), 4 * (4096 + 4096 * 1024)),
+    ((-1.0, 1.0, 0.0, 0.5, 1.0, 2.0, 2 ** 31 - 1, 3, False), 4 * ((2 ** 31 - 1) * 4 + 2)),
+])
+def test_precisions_past_the_vertex_limit_are_refused_at_once(arguments, vertices):
+    with pytest.raises(ValueError) as raised:
+        SweepVolumeMesh(*arguments)
+    assert str(raised.value) == ("%d azimuth and %d elevation steps make %d vertices, more than the 16777216 "
+                                 "a sweep volume may hold" % (arguments[6], arguments[7], vertices))
+
+
+def test_the_vertex_limit_counts_only_the_faces_the_mode_builds():
+    # The flat mode has no elevation steps, so any elevation precision is fine.
+    assert faces(SweepVolumeMesh(-1.0, 1.0, 0.0, 0.5, 1.0, 2.0, 3, 2 ** 31 - 1, False)) == (3 * 2 + 2 + 3 * 2, 0)
+
+
 def test_class_documentation():
     assert SweepVolumeMesh.__doc__ == (" Geometry for a cone defined by azimuth, elevation, and range limits.\n"
                                        "        Cone can be capped or rounded.\n    ")

@@ -10,3 +10,6 @@ cdef class IntIndexBuffer:
     cpdef void add(self, GLuint index) except *
     cpdef void clear(self) except *
     cpdef void buffer_data(self) except *
+    # Append `count` indices left for the caller to fill, and return the address of the first of them
+    # (valid until the list next grows). MemoryError leaves the list as it was.
+    cdef GLuint* extend(self, size_t count) except? NULL

@@ -30,6 +30,11 @@ cdef class IntIndexBuffer:
         """Append one index; nothing reaches GL until buffer_data()."""
         self._indices.push_back(index)
 
+    cdef GLuint* extend(self, size_t count) except? NULL:
+        cdef size_t first = self._indices.size()
+        self._indices.resize(first + count)
+        return self._indices.data() + first
+
     cpdef void clear(self) except *:
         """Forget every index; the uploaded copy stays until the next buffer_data()."""
         self._indices.clear()

@@ -16,6 +16,9 @@ cdef class RecordArray:
 
     # Append one record of `record_size` bytes copied from `record`. MemoryError leaves the array as it was.
     cdef int push(self, const void* record) except -1
+    # Append `count` records left for the caller to fill, and return the address of the first of them
+    # (valid until the array next grows). MemoryError leaves the array as it was.
+    cdef char* extend(self, Py_ssize_t count) except? NULL
     # Make room for `count` records in all, so that pushes up to there do not reallocate.
     cdef int reserve(self, Py_ssize_t count) except -1
     # Forget every record, keeping the storage for the next ones.

@@ -82,6 +82,13 @@ cdef class RecordArray:
         self.count += 1
         return 0
 
+    cdef char* extend(self, Py_ssize_t count) except? NULL:
+        if count > self._block.capacity - self.count:
+            self._grow(self.count + count)
+        cdef char* first = self._block.data + self.count * self.record_size
+        self.count += count
+        return first
+
     cdef int reserve(self, Py_ssize_t count) except -1:
         if count > self._block.capacity:
             self._move_to(count)

@@ -3,16 +3,16 @@
 cimport cython
 from libc.math cimport cos, sin, sqrt
 
-from quallo.ds_math cimport to_double_single3
-from quallo.vector3 cimport new_vector3
+from quallo.ds_math cimport double_single3_of, to_double_single3
+from velk.opengl.gl cimport GLuint
 from velk.scene.geometry.mesh_frame cimport (position_mappings, upload_and_describe_positions,
                                              upload_records)
 
 cdef double DEGREE = 0.017453292519943295
 cdef double HALF_PI = 1.5707963267948966
 cdef double PI = 3.141592653589793
-cdef int ROWS = 181          # latitudes -90 to 90 degrees
-cdef int COLUMNS = 361       # longitudes -180 to 180 degrees, the seam meridian twice
+DEF ROWS = 181       # latitudes -90 to 90 degrees
+DEF COLUMNS = 361    # longitudes -180 to 180 degrees, the seam meridian twice
 
 
 @cython.auto_pickle(False)
@@ -59,32 +59,52 @@ cdef class GraticuleMesh:
 
     # Append the lattice of the given ellipsoid to the store and the index list; upload nothing.
     cpdef void create_geometry(self, double ecc, double radius):
-        cdef GraticuleMeshStore store = self.mesh_store
-        cdef IntIndexBuffer indices = self.indexbuffer
-        cdef double e2 = ecc * ecc
-        cdef double phi, lam, d, n
-        cdef unsigned int i
-        cdef int lat, lon, row, col
-        # The store only reads the position (to split it into high and low floats), so one vector
-        # carries every vertex instead of a new one per vertex.
-        cdef Vector3 position = new_vector3(0.0, 0.0, 0.0)
-        store._vertices.reserve(store._vertices.count + ROWS * COLUMNS)
-        for lat in range(ROWS):
-            phi = lat * DEGREE - HALF_PI
-            for lon in range(COLUMNS):
-                lam = lon * DEGREE - PI
-                d = sqrt(1.0 - (e2 * sin(phi)) * sin(phi))
-                n = radius / d
-                position.x = n * (cos(lam) * cos(phi))
-                position.y = n * (cos(phi) * sin(lam))
-                position.z = ((1.0 - e2) * n) * sin(phi)
-                store.add(position)
-        for row in range(ROWS - 1):
-            for col in range(COLUMNS - 1):
-                i = col + row * COLUMNS
-                indices.add(i)
-                indices.add(i + COLUMNS)
-                indices.add(i + 1)
-                indices.add(i + 1)
-                indices.add(i + COLUMNS)
-                indices.add(i + COLUMNS + 1)
+        append_lattice(self.mesh_store._vertices, self.indexbuffer, ecc, radius)
+
+
+# The store of a mesh is always exactly a GraticuleMeshStore (its `add` has no override), so records are
+# written straight into its array. Every sine and cosine depends on the row or on the column alone and
+# is taken once per row or column, and the products are formed in the same order as for one vertex at a
+# time, so the records are bit for bit those of the direct formulas.
+@cython.cdivision(True)
+@cython.boundscheck(False)
+@cython.wraparound(False)
+cdef int append_lattice(RecordArray records, IntIndexBuffer indices, double ecc, double radius) except -1:
+    cdef double e2 = ecc * ecc
+    cdef double cos_lam[COLUMNS]
+    cdef double sin_lam[COLUMNS]
+    cdef double phi, lam, sin_phi, cos_phi, d, n, z
+    cdef GraticuleVertex* row_records
+    cdef GLuint* index
+    cdef GLuint i
+    cdef int lat, lon, row, col
+    records.reserve(records.count + ROWS * COLUMNS)
+    for lon in range(COLUMNS):
+        lam = lon * DEGREE - PI
+        cos_lam[lon] = cos(lam)
+        sin_lam[lon] = sin(lam)
+    for lat in range(ROWS):
+        phi = lat * DEGREE - HALF_PI
+        sin_phi = sin(phi)
+        cos_phi = cos(phi)
+        d = sqrt(1.0 - (e2 * sin_phi) * sin_phi)
+        if d == 0.0:
+            raise ZeroDivisionError("float division")
+        n = radius / d
+        z = ((1.0 - e2) * n) * sin_phi
+        row_records = <GraticuleVertex*>records.extend(COLUMNS)
+        for lon in range(COLUMNS):
+            row_records[lon]._position = double_single3_of(n * (cos_lam[lon] * cos_phi),
+                                                           n * (cos_phi * sin_lam[lon]), z)
+    index = indices.extend(6 * (ROWS - 1) * (COLUMNS - 1))
+    for row in range(ROWS - 1):
+        for col in range(COLUMNS - 1):
+            i = col + row * COLUMNS
+            index[0] = i
+            index[1] = i + COLUMNS
+            index[2] = i + 1
+            index[3] = i + 1
+            index[4] = i + COLUMNS
+            index[5] = i + COLUMNS + 1
+            index += 6
+    return 0

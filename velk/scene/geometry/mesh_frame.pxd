@@ -4,6 +4,7 @@ from velk.opengl.buffers.mesh_store cimport MeshStore
 from velk.opengl.buffers.record_array cimport RecordArray
 from velk.opengl.buffers.record_layout cimport RecordLayout
 from velk.opengl.buffers.vertex_array cimport VertexDescription
+from velk.opengl.gl cimport GLuint
 
 # Pieces every geometry object of this package shares: the 24-byte position-only record, the upload of
 # a store's records, the index patterns of the emitters, and the wiring of a store's records into a
@@ -24,6 +25,25 @@ cdef list position_mappings(RecordArray records)
 # start at n = `first`.
 cdef int add_quad_indices(IntIndexBuffer indices, int first) except -1
 cdef int add_triangle_indices(IntIndexBuffer indices, int first) except -1
+
+
+# The same patterns written into room already made (IntIndexBuffer.extend); each returns the address
+# after what it wrote.
+cdef inline GLuint* put_quad_indices(GLuint* index, GLuint first) nogil:
+    index[0] = first
+    index[1] = first + 1
+    index[2] = first + 2
+    index[3] = first + 1
+    index[4] = first + 3
+    index[5] = first + 2
+    return index + 6
+
+
+cdef inline GLuint* put_triangle_indices(GLuint* index, GLuint first) nogil:
+    index[0] = first
+    index[1] = first + 1
+    index[2] = first + 2
+    return index + 3
 
 # The common end of every geometry constructor: upload the store, then the index buffer, and describe
 # the record's attributes (in location order) over the store.

@@ -2,16 +2,23 @@
 """The surface of the volume swept between azimuth, elevation and range limits, rounded or flat."""
 cimport cython
 from libc.math cimport cos, sin
+from libcpp.vector cimport vector
 
-from quallo.ds_math cimport to_double_single3
+from quallo.ds_math cimport double_single3_of, to_double_single3
+from quallo.math_structs cimport double_single3
 from quallo.vector3 cimport new_vector3
-from velk.scene.geometry.mesh_frame cimport (add_quad_indices, add_triangle_indices,
-                                             position_mappings, upload_and_describe_positions, upload_records)
+from velk.opengl.gl cimport GLuint
+from velk.scene.geometry.mesh_frame cimport (add_quad_indices, add_triangle_indices, position_mappings,
+                                             put_quad_indices, put_triangle_indices,
+                                             upload_and_describe_positions, upload_records)
 
 cdef double HALF_PI = 1.5707963267948966
 cdef double TWO_PI = 6.283185307179586
 # Below this an angle or range counts as reaching its limit (zenith, full turn, origin).
 cdef double EPSILON = 1e-7
+# The most vertices one sweep volume may make (384 MiB of records): far beyond any drawn volume, and
+# small enough that a mistaken precision fails at once instead of filling memory for minutes.
+cdef long long MAX_VERTICES = 1 << 24
 
 
 # Azimuth 0 points along -x and pi/2 along +z; elevation pi/2 points along +y.
@@ -95,6 +102,10 @@ cdef class SweepVolumeMesh:
         self.mesh_store = ConeMeshStore()
         # A sweep that comes within EPSILON of a full turn closes on itself and has no azimuth walls.
         cdef bint walls = TWO_PI - (az_max - az_min) >= EPSILON
+        cdef long long vertices = vertex_total(self, walls)
+        if vertices > MAX_VERTICES:
+            raise ValueError("%d azimuth and %d elevation steps make %d vertices, more than the %d a sweep "
+                             "volume may hold" % (az_precision, el_precision, vertices, MAX_VERTICES))
         if is_rounded:
             self.build_x_faces()
             if walls:
@@ -113,6 +124,8 @@ cdef class SweepVolumeMesh:
         cdef double step = (self.az_max - self.az_min) / self.az_precision
         cdef double a0, a1
         cdef int i
+        if type(self) is SweepVolumeMesh and rounded_strips(self, step):
+            return
         for i in range(self.az_precision):
             a0 = step * i + self.az_min
             a1 = step * (i + 1) + self.az_min
@@ -131,6 +144,8 @@ cdef class SweepVolumeMesh:
         cdef double step = (self.el_max - self.el_min) / self.el_precision
         cdef double e0, e1
         cdef int j
+        if type(self) is SweepVolumeMesh and rounded_walls(self, step):
+            return
         for j in range(self.el_precision):
             e0 = step * j + self.el_min
             e1 = step * (j + 1) + self.el_min
@@ -150,6 +165,8 @@ cdef class SweepVolumeMesh:
         cdef bint near_cap = self.near_range >= EPSILON
         cdef double a0, a1, e0, e1
         cdef int i, j
+        if type(self) is SweepVolumeMesh and rounded_caps(self, az_step, el_step):
+            return
         for i in range(self.az_precision):
             a0 = az_step * i + self.az_min
             a1 = az_step * (i + 1) + self.az_min
@@ -172,6 +189,8 @@ cdef class SweepVolumeMesh:
         cdef double top_sine = sin(self.el_max)
         cdef double a0, a1
         cdef int i
+        if type(self) is SweepVolumeMesh and flat_strips(self, step, top_sine):
+            return
         for i in range(self.az_precision):
             a0 = step * i + self.az_min
             a1 = step * (i + 1) + self.az_min
@@ -205,6 +224,8 @@ cdef class SweepVolumeMesh:
         cdef bint fan = HALF_PI - self.el_max < EPSILON
         cdef double a0, a1
         cdef int i
+        if type(self) is SweepVolumeMesh and flat_caps(self, step, top_sine, near_cap, fan):
+            return
         for i in range(self.az_precision):
             a0 = step * i + self.az_min
             a1 = step * (i + 1) + self.az_min
@@ -231,3 +252,202 @@ cdef class SweepVolumeMesh:
         add_triangle_indices(self.indexbuffer, self.vertex_count)
         self.vertex_count += 3
         self.index_count += 3
+
+
+# The number of vertices the constructor's builders make, counted before any is made.
+cdef long long vertex_total(SweepVolumeMesh mesh, bint walls):
+    cdef long long az = max(mesh.az_precision, 0)
+    cdef long long el = max(mesh.el_precision, 0)
+    cdef long long strips = 1 + (HALF_PI - mesh.el_max > EPSILON)
+    cdef long long caps = 1 + (mesh.near_range >= EPSILON)
+    if mesh.is_rounded:
+        return 4 * (az * strips + 2 * el * walls + az * el * caps)
+    if HALF_PI - mesh.el_max < EPSILON:
+        return 4 * (az * strips + 2 * walls) + 3 * az * caps
+    return 4 * (az * strips + 2 * walls + az * caps)
+
+
+# The builders of an exact SweepVolumeMesh, whose emitters have no override: the same faces in the same
+# order as through add_vertices and add_single, written straight into room made for all of them at
+# once, with the sine and cosine of each sample angle taken once. Each returns False, having changed
+# nothing, when that room cannot be had; the builder then goes the emitters' way, which meets the
+# shortage as the emitters do.
+
+cdef struct Emitter:
+    ConeVertex* record
+    GLuint* index
+    GLuint first        # index of the next record
+
+
+cdef bint open_emitter(SweepVolumeMesh mesh, Emitter* emitter, Py_ssize_t quads, Py_ssize_t triangles):
+    cdef vector[GLuint]* indices = &mesh.indexbuffer._indices
+    cdef size_t held = indices.size()
+    try:
+        emitter.index = mesh.indexbuffer.extend(6 * quads + 3 * triangles)
+        emitter.record = <ConeVertex*>mesh.mesh_store._vertices.extend(4 * quads + 3 * triangles)
+    except MemoryError:
+        indices.resize(held)
+        return False
+    emitter.first = mesh.vertex_count
+    mesh.vertex_count += 4 * quads + 3 * triangles
+    mesh.index_count += 6 * quads + 3 * triangles
+    return True
+
+
+cdef inline void emit_quad(Emitter* emitter, double_single3 v0, double_single3 v1, double_single3 v2,
+                           double_single3 v3) nogil:
+    emitter.record[0]._position = v0
+    emitter.record[1]._position = v1
+    emitter.record[2]._position = v2
+    emitter.record[3]._position = v3
+    emitter.record += 4
+    emitter.index = put_quad_indices(emitter.index, emitter.first)
+    emitter.first += 4
+
+
+cdef inline void emit_triangle(Emitter* emitter, double_single3 v0, double_single3 v1,
+                               double_single3 v2) nogil:
+    emitter.record[0]._position = v0
+    emitter.record[1]._position = v1
+    emitter.record[2]._position = v2
+    emitter.record += 3
+    emitter.index = put_triangle_indices(emitter.index, emitter.first)
+    emitter.first += 3
+
+
+# rounded_point and flat_point from the cosine and sine of the azimuth (ca, sa) and of the elevation.
+cdef inline double_single3 rounded(double ca, double sa, double ce, double se, double range_) nogil:
+    return double_single3_of(-(ce * ca) * range_, se * range_, (sa * ce) * range_)
+
+
+cdef inline double_single3 flat(double ca, double sa, double ce, double top_sine, double range_) nogil:
+    return double_single3_of(-(ce * ca) * range_, top_sine * range_, (ce * sa) * range_)
+
+
+# Cosines and sines of the samples step * k + start, k = 0 .. count (none for a count below 1).
+cdef void sample_angles(vector[double]& cosines, vector[double]& sines, double step, double start,
+                        int count) except *:
+    cdef double angle
+    cdef int k
+    cosines.resize(max(count + 1, 0))
+    sines.resize(max(count + 1, 0))
+    for k in range(count + 1):
+        angle = step * k + start
+        cosines[k] = cos(angle)
+        sines[k] = sin(angle)
+
+
+cdef bint rounded_strips(SweepVolumeMesh mesh, double step) except *:
+    cdef int count = max(mesh.az_precision, 0)
+    cdef bint top = HALF_PI - mesh.el_max > EPSILON
+    cdef vector[double] ca, sa
+    cdef double c0 = cos(mesh.el_min), s0 = sin(mesh.el_min), c1 = cos(mesh.el_max), s1 = sin(mesh.el_max)
+    cdef double near = mesh.near_range, far = mesh.far_range
+    cdef Emitter emitter
+    cdef int i
+    sample_angles(ca, sa, step, mesh.az_min, count)
+    if not open_emitter(mesh, &emitter, count * (1 + top), 0):
+        return False
+    for i in range(count):
+        emit_quad(&emitter, rounded(ca[i], sa[i], c0, s0, near), rounded(ca[i], sa[i], c0, s0, far),
+                  rounded(ca[i + 1], sa[i + 1], c0, s0, near), rounded(ca[i + 1], sa[i + 1], c0, s0, far))
+        if top:
+            emit_quad(&emitter, rounded(ca[i], sa[i], c1, s1, near), rounded(ca[i], sa[i], c1, s1, far),
+                      rounded(ca[i + 1], sa[i + 1], c1, s1, near),
+                      rounded(ca[i + 1], sa[i + 1], c1, s1, far))
+    return True
+
+
+cdef bint rounded_walls(SweepVolumeMesh mesh, double step) except *:
+    cdef int count = max(mesh.el_precision, 0)
+    cdef vector[double] ce, se
+    cdef double c0 = cos(mesh.az_min), s0 = sin(mesh.az_min), c1 = cos(mesh.az_max), s1 = sin(mesh.az_max)
+    cdef double near = mesh.near_range, far = mesh.far_range
+    cdef Emitter emitter
+    cdef int j
+    sample_angles(ce, se, step, mesh.el_min, count)
+    if not open_emitter(mesh, &emitter, 2 * count, 0):
+        return False
+    for j in range(count):
+        emit_quad(&emitter, rounded(c0, s0, ce[j], se[j], near), rounded(c0, s0, ce[j], se[j], far),
+                  rounded(c0, s0, ce[j + 1], se[j + 1], near), rounded(c0, s0, ce[j + 1], se[j + 1], far))
+        emit_quad(&emitter, rounded(c1, s1, ce[j], se[j], near), rounded(c1, s1, ce[j], se[j], far),
+                  rounded(c1, s1, ce[j + 1], se[j + 1], near), rounded(c1, s1, ce[j + 1], se[j + 1], far))
+    return True
+
+
+cdef bint rounded_caps(SweepVolumeMesh mesh, double az_step, double el_step) except *:
+    cdef int az_count = max(mesh.az_precision, 0)
+    cdef int el_count = max(mesh.el_precision, 0)
+    cdef bint near_cap = mesh.near_range >= EPSILON
+    cdef vector[double] ca, sa, ce, se
+    cdef double near = mesh.near_range, far = mesh.far_range
+    cdef Emitter emitter
+    cdef int i, j
+    sample_angles(ca, sa, az_step, mesh.az_min, az_count)
+    sample_angles(ce, se, el_step, mesh.el_min, el_count)
+    if not open_emitter(mesh, &emitter, <Py_ssize_t>az_count * el_count * (1 + near_cap), 0):
+        return False
+    for i in range(az_count):
+        for j in range(el_count):
+            if near_cap:
+                emit_quad(&emitter, rounded(ca[i], sa[i], ce[j], se[j], near),
+                          rounded(ca[i], sa[i], ce[j + 1], se[j + 1], near),
+                          rounded(ca[i + 1], sa[i + 1], ce[j], se[j], near),
+                          rounded(ca[i + 1], sa[i + 1], ce[j + 1], se[j + 1], near))
+            emit_quad(&emitter, rounded(ca[i], sa[i], ce[j], se[j], far),
+                      rounded(ca[i], sa[i], ce[j + 1], se[j + 1], far),
+                      rounded(ca[i + 1], sa[i + 1], ce[j], se[j], far),
+                      rounded(ca[i + 1], sa[i + 1], ce[j + 1], se[j + 1], far))
+    return True
+
+
+cdef bint flat_strips(SweepVolumeMesh mesh, double step, double top_sine) except *:
+    cdef int count = max(mesh.az_precision, 0)
+    cdef bint top = HALF_PI - mesh.el_max > EPSILON
+    cdef vector[double] ca, sa
+    cdef double c0 = cos(mesh.el_min), c1 = cos(mesh.el_max)
+    cdef double near = mesh.near_range, far = mesh.far_range
+    cdef Emitter emitter
+    cdef int i
+    sample_angles(ca, sa, step, mesh.az_min, count)
+    if not open_emitter(mesh, &emitter, count * (1 + top), 0):
+        return False
+    for i in range(count):
+        emit_quad(&emitter, flat(ca[i], sa[i], c0, top_sine, near), flat(ca[i], sa[i], c0, top_sine, far),
+                  flat(ca[i + 1], sa[i + 1], c0, top_sine, near),
+                  flat(ca[i + 1], sa[i + 1], c0, top_sine, far))
+        if top:
+            emit_quad(&emitter, flat(ca[i], sa[i], c1, top_sine, near),
+                      flat(ca[i], sa[i], c1, top_sine, far),
+                      flat(ca[i + 1], sa[i + 1], c1, top_sine, near),
+                      flat(ca[i + 1], sa[i + 1], c1, top_sine, far))
+    return True
+
+
+cdef bint flat_caps(SweepVolumeMesh mesh, double step, double top_sine, bint near_cap, bint fan) except *:
+    cdef int count = max(mesh.az_precision, 0)
+    cdef Py_ssize_t facets = <Py_ssize_t>count * (1 + near_cap)
+    cdef vector[double] ca, sa
+    cdef double ranges[2]
+    cdef double c0 = cos(mesh.el_min), c1 = cos(mesh.el_max)
+    cdef Emitter emitter
+    cdef double r
+    cdef int i, k
+    ranges[0] = mesh.near_range
+    ranges[1] = mesh.far_range
+    sample_angles(ca, sa, step, mesh.az_min, count)
+    if not open_emitter(mesh, &emitter, 0 if fan else facets, facets if fan else 0):
+        return False
+    for i in range(count):
+        for k in range(0 if near_cap else 1, 2):
+            r = ranges[k]
+            if fan:
+                emit_triangle(&emitter, flat(ca[i], sa[i], c0, top_sine, r),
+                              double_single3_of(0.0, top_sine * r, 0.0),
+                              flat(ca[i + 1], sa[i + 1], c0, top_sine, r))
+            else:
+                emit_quad(&emitter, flat(ca[i], sa[i], c0, top_sine, r), flat(ca[i], sa[i], c1, top_sine, r),
+                          flat(ca[i + 1], sa[i + 1], c0, top_sine, r),
+                          flat(ca[i + 1], sa[i + 1], c1, top_sine, r))
+    return True

@@ -1,0 +1,3 @@
+#version 330 compatibility
+// Sweep volumes.
+#include "surface_vertex.glsl"
