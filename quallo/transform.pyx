@@ -11,10 +11,19 @@ cdef class Transform:
     rotation and unit scale. The transform holds the objects it is given, not copies, so changing
     one of them moves the object."""
 
+    def __cinit__(self, *args, **kwargs):
+        # Defaults here, not in __init__: a subclass that skips __init__ still holds no None field.
+        self._position = Vector3()
+        self._rotation = Quaternion()
+        self._scale = Vector3(1.0, 1.0, 1.0)
+
     def __init__(self, position=None, rotation=None, scale=None):
-        self._position = Vector3() if position is None else position
-        self._rotation = Quaternion() if rotation is None else rotation
-        self._scale = Vector3(1.0, 1.0, 1.0) if scale is None else scale
+        if position is not None:
+            self._position = position
+        if rotation is not None:
+            self._rotation = rotation
+        if scale is not None:
+            self._scale = scale
 
     # The fields are typed, so an assignment of another class raises "Cannot convert ..."; None is
     # refused here because get_world_matrix reads the fields without checking.
@@ -69,6 +78,9 @@ cdef class Transform:
         m[13] = self._position.y
         m[14] = self._position.z
         return result
+
+    def __reduce__(self):
+        return type(self), (self._position, self._rotation, self._scale)
 
     def __repr__(self):
         return "Transform(%r, %r, %r)" % (self._position, self._rotation, self._scale)

@@ -13,7 +13,9 @@ from velk.opengl.buffers.index_buffer import IntIndexBuffer
 from velk.opengl.buffers.offscreen_target import OffscreenTarget
 from velk.opengl.buffers.vertex_array import VertexArray, VertexAttribute, VertexDescription
 from velk.opengl.buffers.vertex_types import PosMeshStore
+from velk.opengl.clear_state import ClearState
 from velk.opengl.context import Context
+from velk.opengl.gl_errors import GlError
 from velk.opengl.glsl.program import Program
 from velk.opengl.pass_setup import PassSetup
 from velk.opengl.raster_config.raster_config import RasterConfig
@@ -316,9 +318,22 @@ def test_scene_pass_clears_its_target_whatever_the_last_draw_masked(context, pai
         context.end_scene()
 
 
-def test_scene_pass_needs_a_target(context):
-    with pytest.raises(ValueError):
-        context.begin_scene(StageSetup())
+@pytest.mark.parametrize("stage, error, message", [
+    (None, TypeError, "Context.begin_scene needs a stage setup, not None"),
+    (StageSetup(), ValueError, "the stage setup has no frame_buffer to draw into"),
+])
+def test_scene_pass_names_what_it_lacks(context, stage, error, message):
+    with pytest.raises(error, match=message):
+        context.begin_scene(stage)
+    assert GL.glGetIntegerv(GL.GL_DRAW_FRAMEBUFFER_BINDING) == 0
+
+
+def test_clearing_an_incomplete_framebuffer_raises_and_leaves_no_gl_error(context):
+    # The headless context has no window, so framebuffer 0 is incomplete.
+    GL.glBindFramebuffer(GL.GL_FRAMEBUFFER, 0)
+    with pytest.raises(GlError, match=r"Context.clear: the bound framebuffer is not complete \(status 0x8219\)"):
+        context.clear(ClearState())
+    assert GL.glGetError() == GL.GL_NO_ERROR
 
 
 def test_scene_pass_zeroes_the_id_attachment_whatever_the_clear_colour(context, paint, program):

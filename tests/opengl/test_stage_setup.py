@@ -334,7 +334,7 @@ def test_resize_without_a_target_fails_after_updating_the_camera():
     stage = StageSetup()
     stage.camera = camera
     viewport = Rectanglef(0, 0, 320, 200)
-    with pytest.raises(AttributeError, match="resize"):
+    with pytest.raises(AttributeError, match="the stage setup has no frame_buffer to resize"):
         stage.resize(viewport)
     assert camera.viewport is viewport and camera.updates == 1
     assert stage_bytes(stage) == b""
@@ -347,7 +347,7 @@ def test_resize_without_a_camera_fails_first():
 
     stage = StageSetup()
     stage.frame_buffer = Target()
-    with pytest.raises(AttributeError, match="viewport"):
+    with pytest.raises(AttributeError, match="the stage setup has no camera"):
         stage.resize(Rectanglef(0, 0, 1, 1))
 
 

@@ -152,6 +152,19 @@ def test_transform_holds_its_objects_and_follows_their_changes():
     assert transform.world_matrix.get(2, 2) == pytest.approx(4.0)
 
 
+class SkipsBaseInit(Transform):
+    def __init__(self):
+        pass
+
+
+@pytest.mark.parametrize("make", [lambda: Transform.__new__(Transform), SkipsBaseInit],
+                         ids=["__new__ alone", "subclass skipping __init__"])
+def test_a_transform_made_without_its_init_is_the_identity(make):
+    transform = make()
+    assert as_array(transform.world_matrix).tolist() == np.eye(4).tolist()
+    assert xyz(transform.world_position) == [0, 0, 0] and xyz(transform.scale) == [1, 1, 1]
+
+
 @pytest.mark.parametrize("name, wrong", [
     ("position", Quaternion()), ("rotation", Vector3()), ("scale", 1.0),
     ("position", None), ("rotation", None), ("scale", None),

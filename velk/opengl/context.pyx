@@ -26,6 +26,7 @@ from velk.opengl.raster_config.primitive_restart cimport PrimitiveRestart
 from velk.opengl.raster_config.raster_config cimport RasterConfig
 from velk.opengl.raster_config.stencil_test cimport StencilTest
 from velk.opengl.texture_unit cimport TextureUnits
+from velk.opengl.gl_errors import GlError
 
 cdef GLenum STENCIL_FACES[2]
 STENCIL_FACES[:] = [GL_FRONT, GL_BACK]
@@ -163,6 +164,8 @@ cdef class Context:
 
         The first colour attachment takes the clear colour; further ones (pick ids) are zeroed.
         """
+        if stage_setup is None:
+            raise TypeError("Context.begin_scene needs a stage setup, not None")
         target = stage_setup.frame_buffer
         cdef ClearState clear_state = stage_setup.clear_state
         if target is None:
@@ -209,6 +212,7 @@ cdef class Context:
         cdef RasterState wanted = self.state
         cdef ClearValues* values = &self.clear_values
         cdef GLbitfield buffers
+        cdef GLenum status
         cdef float4 color
         if clear_state is None:
             raise TypeError("a ClearState is required, not None")
@@ -231,6 +235,11 @@ cdef class Context:
             if not self.state_known or values.stencil != clear_state._stencil:
                 glClearStencil(clear_state._stencil)
                 values.stencil = clear_state._stencil
+        if buffers:
+            # Clearing an incomplete framebuffer (or none, in a context without a window) is refused.
+            status = glCheckFramebufferStatus(GL_DRAW_FRAMEBUFFER)
+            if status != GL_FRAMEBUFFER_COMPLETE:
+                raise GlError("Context.clear: the bound framebuffer is not complete (status 0x%x)" % status)
         self.apply_state(&wanted)
         if buffers:
             glClear(buffers)

@@ -197,6 +197,7 @@ cdef extern from "GL/glew.h" nogil:
     void glFramebufferTexture2D(GLenum target, GLenum attachment, GLenum textarget, GLuint texture,
                                 GLint level)
     GLenum glCheckFramebufferStatus(GLenum target)
+    void glGetFramebufferAttachmentParameteriv(GLenum target, GLenum attachment, GLenum pname, GLint* params)
     void glDrawBuffer(GLenum mode)
     void glDrawBuffers(GLsizei n, const GLenum* bufs)
     void glReadBuffer(GLenum mode)

@@ -74,9 +74,15 @@ cdef class StageSetup:
 
     cpdef resize(self, Rectanglef viewport):
         refuse_none(viewport, "viewport", Rectanglef)
+        # Still an AttributeError, as the access on None was, but one that names what is missing.
+        if self._camera is None:
+            raise AttributeError("StageSetup.resize: the stage setup has no camera; set camera first")
         camera = self._camera
         camera.viewport = viewport
         camera.update()
+        if self._frame_buffer is None:
+            raise AttributeError("StageSetup.resize: the stage setup has no frame_buffer to resize; set "
+                                 "frame_buffer first")
         resize_target = self._frame_buffer.resize
         width = (<object>viewport).width
         height = (<object>viewport).height

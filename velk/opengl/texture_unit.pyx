@@ -7,6 +7,7 @@ object; the record's stale serial then only costs one bind.)
 """
 from velk.opengl.buffers.texture cimport Texture, new_serial
 from velk.opengl.gl cimport *
+from velk.opengl.gl_errors cimport check_gl, require_context
 from velk.opengl.glconst cimport *
 
 cdef unsigned long long NOTHING = 0
@@ -34,6 +35,7 @@ cdef class TextureSampler:
         self.mag_filter = mag_filter
         self.wrap_s = wrap_s
         self.wrap_t = wrap_t
+        require_context("TextureSampler()")
         glGenSamplers(1, &self.gl_id)
         self.serial = new_serial()
         glSamplerParameteri(self.gl_id, GL_TEXTURE_MIN_FILTER, min_filter)
@@ -42,6 +44,7 @@ cdef class TextureSampler:
         glSamplerParameteri(self.gl_id, GL_TEXTURE_WRAP_T, wrap_t)
         if self.max_anisotropy > 1.0:
             glSamplerParameterf(self.gl_id, GL_TEXTURE_MAX_ANISOTROPY, self.max_anisotropy)
+        check_gl("TextureSampler(0x%x, 0x%x, 0x%x, 0x%x)" % (min_filter, mag_filter, wrap_s, wrap_t))
 
     def __dealloc__(self):
         if self.gl_id != 0:
@@ -53,6 +56,7 @@ cdef class TextureUnits:
 
     def __cinit__(self):
         cdef GLint count = 0
+        require_context("TextureUnits()")
         glGetIntegerv(GL_MAX_COMBINED_TEXTURE_IMAGE_UNITS, &count)
         self.unit_count = count
         self.bound_textures.resize(2 * count)
@@ -70,6 +74,7 @@ cdef class TextureUnits:
             raise TypeError("set_texture needs a texture, not None")
         if unit >= <GLuint>self.unit_count:
             raise IndexError("texture unit %d of %d" % (unit, self.unit_count))
+        texture.require_target("TextureUnits.set_texture")
         cdef size_t slot = 2 * unit + (1 if texture.target == GL_TEXTURE_2D_ARRAY else 0)
         if self.bound_textures[slot] == texture.serial:
             return

@@ -107,3 +107,39 @@ def test_an_override_error_is_printed_and_swallowed_where_it_happens():
 ])
 def test_docstrings_are_signature_lines(name, signature):
     assert getattr(DefaultTarget, name).__doc__ == signature
+
+
+def test_passes_begin_once_end_once_and_end_innermost_first(host_framebuffer):
+    outer, inner = DefaultTarget(5, 5), DefaultTarget(3, 3)
+    outer.set_framebuffer_id(host_framebuffer)
+    GL.glViewport(0, 0, 9, 9)
+    steps = [(outer.end, "DefaultTarget.end: this target has no pass begun"),
+             (outer.begin, None),
+             (outer.begin, "DefaultTarget.begin: this target's pass has begun already"),
+             (inner.begin, None),
+             (outer.end, "DefaultTarget.end: a pass begun inside this one is still open"),
+             (inner.end, None),
+             (outer.end, None),
+             (inner.end, "DefaultTarget.end: this target has no pass begun")]
+    for step, refusal in steps:
+        with unraisable_reports() as reports:
+            step()
+        assert [report.message.split(";")[0] for report in reports] == ([refusal] if refusal else []), step
+    assert integer(GL.GL_ATTRIB_STACK_DEPTH) == 0
+    assert list(GL.glGetIntegerv(GL.GL_VIEWPORT)) == [0, 0, 9, 9]
+    assert bindings() == (host_framebuffer, host_framebuffer)
+
+
+def test_no_more_passes_open_than_the_attribute_stack_holds():
+    most = integer(GL.GL_MAX_ATTRIB_STACK_DEPTH)
+    assert integer(GL.GL_ATTRIB_STACK_DEPTH) == 0
+    targets = [DefaultTarget(i + 1, 1) for i in range(most + 4)]
+    with unraisable_reports() as reports:
+        for target in targets:
+            target.begin()
+        for target in reversed(targets):
+            target.end()
+    assert [report.message for report in reports] == (
+        ["DefaultTarget.begin: GL's attribute stack is full (%d entries); too many passes are open" % most] * 4
+        + ["DefaultTarget.end: this target has no pass begun"] * 4)
+    assert integer(GL.GL_ATTRIB_STACK_DEPTH) == 0

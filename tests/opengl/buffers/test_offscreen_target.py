@@ -1,3 +1,4 @@
+import gc
 import os
 import struct
 import subprocess
@@ -226,3 +227,38 @@ def test_the_module_loads_textures_then_the_read_back_store_then_the_frame_buffe
 ])
 def test_docstrings_are_signature_lines(name, signature):
     assert getattr(OffscreenTarget, name).__doc__ == signature
+
+
+def test_passes_end_innermost_first_and_a_refused_end_changes_nothing(painter):
+    first, second = OffscreenTarget(8, 4), OffscreenTarget(8, 4)
+    with unraisable_reports() as reports:
+        first.end()
+        first.begin()
+        painter.fill_rectangle(0, 0, 8, 4, RED, 3.0, (8, 4))
+        second.begin()
+        second_framebuffer = integer(GL.GL_DRAW_FRAMEBUFFER_BINDING)
+        painter.fill_rectangle(0, 0, 8, 4, BLUE, 4.0, (8, 4))
+        first.end()
+        first.begin()
+        second.end()
+        first.end()
+    assert [report.message for report in reports] == [
+        "OffscreenTarget.end: no pass of this frame buffer has begun",
+        "OffscreenTarget.end: framebuffer %d of another pass is bound; passes end in the reverse order of their "
+        "beginnings" % second_framebuffer,
+        "FrameBuffer.begin: this frame buffer's pass has begun already; end() it first"]
+    assert (first.get_pixel_id(1, 1), second.get_pixel_id(1, 1)) == (3.0, 4.0)
+    assert integer(GL.GL_DRAW_FRAMEBUFFER_BINDING) == 0
+
+
+def test_a_read_larger_than_the_store_is_refused_and_the_heap_stays_whole(painter):
+    target = OffscreenTarget(8, 8)
+    target.begin()
+    painter.fill_rectangle(0, 0, 8, 8, RED, 6.0, (8, 8))
+    with unraisable_reports() as reports:
+        target.readback_store.read_target(1, 16, 8)
+    target.end()
+    del target
+    gc.collect()
+    assert [report.message for report in reports] == [
+        "ReadbackStore.read_target: a region of 16 x 8 pixels does not fit a store of 8 x 8"]

@@ -1,3 +1,4 @@
+import re
 import struct
 
 import numpy as np
@@ -9,6 +10,7 @@ from tests.unraisable import unraisable_reports
 from velk.opengl.buffers.frame_buffer import FrameBuffer
 from velk.opengl.buffers.readback_store import ReadbackStore
 from velk.opengl.buffers.texture import TextureParameters2D
+from velk.opengl.gl_errors import GlError
 
 
 def store_id(store):
@@ -182,3 +184,42 @@ def test_signatures():
         "ReadbackStore.read_target(self, GLuint target_id, GLuint width, GLuint height) -> void")
     with pytest.raises(OverflowError, match="GLuint"):
         ReadbackStore(1, 1).read_target(-1, 1, 1)
+
+
+def refused_reads():
+    """(call, framebuffer to bind or None, expected message) of reads the store must refuse before GL."""
+    return [
+        ((1, 16, 8), "ids", "a region of 16 x 8 pixels does not fit a store of 3 x 2"),
+        ((1, 2**31, 0), "ids", "a region of 2147483648 x 0 pixels does not fit"),
+        ((1, 3, 2), None, "no frame buffer is bound for reading"),
+        ((2, 3, 2), "ids", "frame buffer \\d+ has no colour attachment 2"),
+        ((2**31 - 1, 3, 2), "ids", "colour attachment 2147483647 of the driver's \\d+"),
+    ]
+
+
+@pytest.mark.parametrize("arguments, bound, message", refused_reads())
+def test_reads_that_do_not_fit_are_refused_before_the_driver_writes(two_layer_target, arguments, bound, message):
+    store = ReadbackStore(3, 2)
+    fill(store, [9.0] * 6)
+    if bound is None:
+        GL.glBindFramebuffer(GL.GL_READ_FRAMEBUFFER, 0)
+    with unraisable_reports() as reports:
+        store.read_target(*arguments)
+    assert [report.error_type for report in reports] == [RuntimeError if bound is None else ValueError]
+    assert re.search("ReadbackStore.read_target: " + message, reports[0].message)
+    assert np.frombuffer(buffer_bytes(GL.GL_PIXEL_PACK_BUFFER, store_id(store)), np.float32).tolist() == [9.0] * 6
+    assert integer(GL.GL_PIXEL_PACK_BUFFER_BINDING) == 0
+
+
+@pytest.mark.parametrize("width, height, error, message", [
+    (2**31 - 1, 2, GlError, r"ReadbackStore.buffer_data \(2147483647 x 2 floats\) failed: GL_OUT_OF_MEMORY"),
+    (2**31 - 1, 2**31 - 1, MemoryError, "2147483647 x 2147483647 floats exceed any buffer"),
+])
+def test_a_store_too_large_for_the_driver_raises_and_holds_no_size(width, height, error, message):
+    store = ReadbackStore(2, 2)
+    with pytest.raises(error, match=message):
+        store.resize(width, height)
+    assert integer(GL.GL_PIXEL_PACK_BUFFER_BINDING) == 0
+    with unraisable_reports() as reports:
+        assert store.read_single(0, 0) == 0.0
+    assert reports == []

@@ -4,7 +4,10 @@ from OpenGL import GL
 from PIL import Image
 
 from tests.gl_queries import integer, texture_image
-from velk.opengl.buffers.texture import Texture2D, TextureArray2D, TextureParameter2D, TextureParameters2D
+from velk.opengl.buffers.texture import (Texture, Texture2D, TextureArray2D, TextureParameter2D,
+                                         TextureParameters2D)
+from velk.opengl.gl_errors import GlError
+from velk.opengl.texture_unit import TextureUnits
 
 
 def save_rgba(path, top_first):
@@ -173,3 +176,32 @@ def test_read_pixels_returns_level_zero_in_the_textures_own_format(tmp_path, for
     GL.glTexSubImage2D(GL.GL_TEXTURE_2D, 0, 0, 0, 3, 1, GL.GL_RED, GL.GL_FLOAT, values)
     GL.glBindTexture(GL.GL_TEXTURE_2D, host_texture)
     assert np.frombuffer(ids.read_pixels(), np.float32).tolist() == values.tolist()
+
+
+@pytest.mark.parametrize("internal_format, format, component_type, errors", [
+    (0, GL.GL_RGBA, GL.GL_UNSIGNED_BYTE, "GL_INVALID_VALUE"),
+    (GL.GL_RGBA8, 2**31 - 1, GL.GL_UNSIGNED_BYTE, "GL_INVALID_ENUM"),
+    (GL.GL_RGBA8, GL.GL_RGBA, 0, "GL_INVALID_ENUM"),
+    (GL.GL_DEPTH24_STENCIL8, GL.GL_RGBA, GL.GL_UNSIGNED_BYTE, "GL_INVALID_OPERATION"),
+])
+def test_formats_the_driver_refuses_raise_naming_them(foreign_binding, internal_format, format, component_type,
+                                                     errors):
+    with pytest.raises(GlError, match=r"Texture2D of 2 x 2, internal format 0x%x, format 0x%x, type 0x%x failed: %s$"
+                       % (internal_format, format, component_type, errors)):
+        Texture2D(2, 2, None, internal_format, format, component_type)
+
+
+def test_a_plain_texture_has_no_target_and_refuses_what_needs_one():
+    texture = Texture()
+    assert texture.gl_id != 0 and texture.target == 0
+    with pytest.raises(TypeError, match="Texture.generate_mipmaps: a plain Texture has no GL target"):
+        texture.generate_mipmaps()
+    with pytest.raises(TypeError, match="TextureUnits.set_texture: a plain Texture has no GL target"):
+        TextureUnits().set_texture(0, texture)
+
+
+def test_a_texture_made_without_its_init_is_an_rgba8_texture_of_no_size():
+    texture = Texture2D.__new__(Texture2D)
+    assert (texture.width, texture.height, texture.internal_format) == (0, 0, GL.GL_RGBA8)
+    texture.resize(2, 3)
+    assert texture_image(texture.gl_id, 2, 3).shape == (3, 2, 4)

@@ -9,6 +9,7 @@ from velk.opengl.buffers.index_buffer import IntIndexBuffer
 from velk.opengl.buffers.mesh_store import MeshStore
 from velk.opengl.buffers.vertex_array import VertexArray, VertexAttribute, VertexDescription
 from velk.opengl.buffers.vertex_types import PosMeshStore
+from velk.opengl.gl_errors import GlError
 from tests.gl_drawing import RenderTarget, compile_program
 from tests.gl_queries import integer
 
@@ -165,6 +166,8 @@ def test_attributes_are_wired_with_the_stores_stride_and_offsets():
     ((PosMeshStore(), -1, 3, GL.GL_FLOAT, False, 0), OverflowError, "can't convert negative value to GLuint"),
     ((type("Odd", (PosMeshStore,), {"get_stride_size": lambda self: -12})(), 0, 3, GL.GL_FLOAT, False, 0),
      ValueError, "stride must not be negative, got -12"),
+    ((PosMeshStore(), 0, 3, 0, False, 0), ValueError, "0x0 is not a vertex attribute type"),
+    ((PosMeshStore(), 0, 3, GL.GL_RGBA, False, 0), ValueError, "0x1908 is not a vertex attribute type"),
 ])
 def test_vertex_attribute_refuses_bad_values(arguments, error, message):
     with pytest.raises(error, match=message):
@@ -179,3 +182,18 @@ def test_descriptions_and_arrays_refuse_none_and_wrong_classes():
         VertexArray(None, None)
     with pytest.raises(TypeError, match="Argument 'index_buffer' has incorrect type"):
         VertexArray(VertexDescription(), PosMeshStore())
+
+
+@pytest.mark.parametrize("location, components, gl_type, message", [
+    ("limit", 3, GL.GL_FLOAT, r"VertexArray: attribute location \d+ is beyond the driver's \d+"),
+    (2**32 - 1, 3, GL.GL_FLOAT, r"VertexArray: attribute location 4294967295 is beyond the driver's \d+"),
+    (0, 3, GL.GL_INT_2_10_10_10_REV, "VertexArray failed: GL_INVALID_OPERATION"),
+])
+def test_arrays_refuse_attributes_the_driver_cannot_wire(location, components, gl_type, message):
+    if location == "limit":
+        location = integer(GL.GL_MAX_VERTEX_ATTRIBS)
+    description = VertexDescription()
+    description.add_attribute(VertexAttribute(PosMeshStore(), location, components, gl_type, False, 0))
+    with pytest.raises((ValueError, GlError), match=message):
+        VertexArray(description, None)
+    assert integer(GL.GL_VERTEX_ARRAY_BINDING) == 0

@@ -3,7 +3,7 @@ import pytest
 
 from velk.opengl.glsl.glsl_reference_include import GlslReferenceInclude
 from velk.opengl.glsl.shader_diagnostic import GlslException
-from velk.opengl.glsl.shader_source import load_shader_source
+from velk.opengl.glsl.shader_source import MAX_INCLUDE_DEPTH, load_shader_source
 
 pytestmark = pytest.mark.no_gl
 
@@ -65,6 +65,43 @@ def test_unresolvable_includes_raise_with_the_chain(path, report):
     with pytest.raises(GlslException) as raised:
         load_shader_source(path)
     assert str(raised.value).startswith(report)
+
+
+@pytest.fixture
+def include_chain():
+    """Registers a chain of texts, each including the next, from the text the registered-include shader
+    includes (depth 1); removes them afterwards."""
+    keys = []
+
+    def register(depth):
+        keys[:] = ["glsl_tests.includes_a_file"] + ["glsl_tests.chain_%d" % level for level in range(2, depth + 1)]
+        for key, following in zip(keys, keys[1:]):
+            GlslReferenceInclude.add_include_text(key, '#include "%s"' % following)
+        GlslReferenceInclude.add_include_text(keys[-1], "const float DEEPEST = 1.0;")
+        return keys
+
+    yield register
+    for key in keys[1:]:
+        GlslReferenceInclude.remove_include_text(key)
+
+
+def test_includes_nest_up_to_the_bound(include_chain):
+    include_chain(MAX_INCLUDE_DEPTH)
+    source = load_shader_source("glsl_tests\\registered_include_fs.glsl")
+    deepest = [line for line in source.lines if line[0] == "const float DEEPEST = 1.0;"]
+    assert len(deepest) == 1 and len(deepest[0][3]) == MAX_INCLUDE_DEPTH
+
+
+@pytest.mark.parametrize("depth", [MAX_INCLUDE_DEPTH + 1, 50000])
+def test_deeper_includes_raise_naming_the_chain(include_chain, depth):
+    keys = include_chain(depth)
+    with pytest.raises(GlslException) as raised:
+        load_shader_source("glsl_tests\\registered_include_fs.glsl")
+    chain = ['  File "glsl_tests\\registered_include_fs.glsl", line 2'] + [
+        '  File "%s", line 1' % key for key in keys[:MAX_INCLUDE_DEPTH]]
+    assert str(raised.value).splitlines() == ["Error in GLSL File:"] + chain + [
+        '    #include "%s"' % keys[MAX_INCLUDE_DEPTH],
+        '  include "%s" nests includes more than %d deep' % (keys[MAX_INCLUDE_DEPTH], MAX_INCLUDE_DEPTH)]
 
 
 def test_a_missing_file_raises_file_not_found_naming_it():

@@ -2,6 +2,8 @@ cdef class DefaultTarget:
     cdef int width
     cdef int height
     cdef int framebuffer_id
+    # Between begin() and end(): the depth of GL's attribute stack with this pass's entry on top, else 0.
+    cdef int pass_depth
     cpdef void bind(self)
     cpdef void unbind(self)
     cpdef void begin(self)

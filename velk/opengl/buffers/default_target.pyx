@@ -3,8 +3,8 @@
 It owns no GL object. `begin` keeps the previous viewport on GL's attribute stack, which needs a
 compatibility-profile context; `end` pops it.
 """
-from velk.opengl.gl cimport glBindFramebuffer, glPopAttrib, glPushAttrib, glViewport
-from velk.opengl.glconst cimport GL_FRAMEBUFFER, GL_VIEWPORT_BIT
+from velk.opengl.gl cimport GLint, glBindFramebuffer, glGetIntegerv, glPopAttrib, glPushAttrib, glViewport
+from velk.opengl.glconst cimport GL_ATTRIB_STACK_DEPTH, GL_FRAMEBUFFER, GL_MAX_ATTRIB_STACK_DEPTH, GL_VIEWPORT_BIT
 
 
 cdef class DefaultTarget:
@@ -22,11 +22,31 @@ cdef class DefaultTarget:
         glBindFramebuffer(GL_FRAMEBUFFER, self.framebuffer_id)
 
     cpdef void begin(self):
+        # A pass is begun once and ended once: a second push would be popped by nobody, and GL's
+        # attribute stack holds only a few entries.
+        if self.pass_depth:
+            raise RuntimeError("DefaultTarget.begin: this target's pass has begun already; end() it first")
+        cdef GLint depth = 0, most = 0
+        glGetIntegerv(GL_ATTRIB_STACK_DEPTH, &depth)
+        glGetIntegerv(GL_MAX_ATTRIB_STACK_DEPTH, &most)
+        if depth >= most:
+            raise RuntimeError("DefaultTarget.begin: GL's attribute stack is full (%d entries); too many passes "
+                               "are open" % depth)
         self.bind()
         glPushAttrib(GL_VIEWPORT_BIT)
         glViewport(0, 0, self.width, self.height)
+        self.pass_depth = depth + 1
 
     cpdef void end(self):
+        if not self.pass_depth:
+            raise RuntimeError("DefaultTarget.end: this target has no pass begun")
+        cdef GLint depth = 0
+        glGetIntegerv(GL_ATTRIB_STACK_DEPTH, &depth)
+        # Popping another pass's entry would hand this pass's viewport to the outer one.
+        if depth != self.pass_depth:
+            raise RuntimeError("DefaultTarget.end: a pass begun inside this one is still open; passes end in "
+                               "the reverse order of their beginnings")
+        self.pass_depth = 0
         glPopAttrib()
         self.unbind()
 

@@ -16,9 +16,12 @@ cdef class FrameBuffer:
     cdef GLint saved_draw_framebuffer
     cdef GLint saved_read_framebuffer
     cdef GLint saved_viewport[4]
+    cdef readonly bint begun
     cpdef void setup(self) except *
     cpdef void add_color_attachment(self, str name, TextureParameter2D parameters, GLenum internal_format,
                                     GLenum format, GLenum component_type) except *
     cpdef void begin(self) except *
     cpdef void end(self) except *
+    # Raise unless this frame buffer's pass is the innermost open one.
+    cdef int check_pass_open(self, str operation) except -1
     cpdef void resize(self, int width, int height) except *

@@ -99,14 +99,29 @@ cdef class FrameBuffer:
         """Draw into and read from this frame buffer, with a viewport of its size, until `end()`."""
         if self.gl_id == 0:
             raise RuntimeError("setup() must run before the frame buffer is drawn into")
+        if self.begun:
+            raise RuntimeError("FrameBuffer.begin: this frame buffer's pass has begun already; end() it first")
         glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &self.saved_draw_framebuffer)
         glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &self.saved_read_framebuffer)
         glGetIntegerv(GL_VIEWPORT, self.saved_viewport)
         glBindFramebuffer(GL_FRAMEBUFFER, self.gl_id)
         glViewport(0, 0, self.width, self.height)
+        self.begun = True
+
+    cdef int check_pass_open(self, str operation) except -1:
+        if not self.begun:
+            raise RuntimeError("%s: no pass of this frame buffer has begun" % operation)
+        cdef GLint bound = 0
+        glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &bound)
+        if <GLuint>bound != self.gl_id:
+            raise RuntimeError("%s: framebuffer %d of another pass is bound; passes end in the reverse order "
+                               "of their beginnings" % (operation, bound))
+        return 0
 
     cpdef void end(self) except *:
         """Put back the framebuffers and the viewport that `begin()` replaced."""
+        self.check_pass_open("FrameBuffer.end")
+        self.begun = False
         glBindFramebuffer(GL_DRAW_FRAMEBUFFER, self.saved_draw_framebuffer)
         glBindFramebuffer(GL_READ_FRAMEBUFFER, self.saved_read_framebuffer)
         glViewport(self.saved_viewport[0], self.saved_viewport[1], self.saved_viewport[2], self.saved_viewport[3])

@@ -2,6 +2,7 @@
 cimport cython
 
 from velk.opengl.gl cimport GLuint, glBindBuffer, glBufferData, glDeleteBuffers, glGenBuffers
+from velk.opengl.gl_errors cimport check_gl, require_context
 from velk.opengl.glconst cimport GL_COPY_WRITE_BUFFER, GL_STATIC_DRAW
 
 
@@ -13,10 +14,12 @@ cdef class IntIndexBuffer:
     """
 
     def __cinit__(self, *args, **kwargs):
+        require_context(type(self).__name__ + "()")
         glGenBuffers(1, &self.gl_id)
 
     def __dealloc__(self):
-        glDeleteBuffers(1, &self.gl_id)
+        if self.gl_id != 0:
+            glDeleteBuffers(1, &self.gl_id)
 
     def __len__(self):
         return self._indices.size()
@@ -47,3 +50,4 @@ cdef class IntIndexBuffer:
         glBufferData(GL_COPY_WRITE_BUFFER, self._indices.size() * sizeof(GLuint),
                      self._indices.data() if not self._indices.empty() else NULL, GL_STATIC_DRAW)
         glBindBuffer(GL_COPY_WRITE_BUFFER, 0)
+        check_gl("IntIndexBuffer.buffer_data (%d indices)" % self._indices.size())

@@ -2,6 +2,7 @@
 cimport cython
 
 from velk.opengl.gl cimport glBindBuffer, glDeleteBuffers, glGenBuffers
+from velk.opengl.gl_errors cimport require_context
 from velk.opengl.glconst cimport GL_ARRAY_BUFFER
 
 
@@ -11,11 +12,13 @@ cdef class MeshStore:
 
     # Any arguments are accepted so that derived classes, Python ones included, choose their own.
     def __cinit__(self, *args, **kwargs):
+        require_context(type(self).__name__ + "()")
         glGenBuffers(1, &self._gl_id)
 
     # Cython sets a pending exception aside around this and keeps the object alive during the call.
     def __dealloc__(self):
-        glDeleteBuffers(1, &self._gl_id)
+        if self._gl_id != 0:
+            glDeleteBuffers(1, &self._gl_id)
 
     @property
     def gl_id(self):

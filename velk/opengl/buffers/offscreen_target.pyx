@@ -56,6 +56,7 @@ cdef class OffscreenTarget:
 
     cpdef void end(self):
         # The copy must be made while the frame buffer is still bound for reading.
+        self.frame_buffer.check_pass_open("OffscreenTarget.end")
         self.readback_store.read_target(ID_ATTACHMENT_INDEX, self.width, self.height)
         self.frame_buffer.end()
 
@@ -74,7 +75,7 @@ cdef class OffscreenTarget:
     cpdef void resize(self, int width, int height):
         if width < 0 or height < 0:
             raise ValueError("an offscreen target cannot be %d x %d pixels" % (width, height))
-        self.width = width
-        self.height = height
         self.readback_store.resize(width, height)
         self.frame_buffer.resize(width, height)
+        self.width = width
+        self.height = height

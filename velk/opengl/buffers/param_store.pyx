@@ -6,6 +6,7 @@ from libc.string cimport memcpy
 from quallo.vector4f cimport Vector4f
 from velk.opengl.buffers.texture cimport new_serial
 from velk.opengl.gl cimport glBindBuffer, glBindVertexArray, glBufferData, glDeleteBuffers, glGenBuffers
+from velk.opengl.gl_errors cimport check_gl, require_context
 from velk.opengl.glconst cimport GL_DYNAMIC_DRAW, GL_UNIFORM_BUFFER
 from quallo.arguments cimport refuse_none
 
@@ -19,6 +20,7 @@ cdef class ParamStore:
     """
 
     def __cinit__(self, int size_in_bytes):
+        require_context(type(self).__name__ + "()")
         glGenBuffers(1, &self.gl_id)
         self.serial = new_serial()
         self.size_in_bytes = size_in_bytes
@@ -33,7 +35,8 @@ cdef class ParamStore:
     def __dealloc__(self):
         free(self.host_data)
         self.host_data = NULL
-        glDeleteBuffers(1, &self.gl_id)
+        if self.gl_id != 0:
+            glDeleteBuffers(1, &self.gl_id)
 
     # Callers keep offset + size within the copy; this stays free of checks for the per-frame path.
     cdef void set_data(self, unsigned int offset, const void* src, int size):
@@ -58,3 +61,4 @@ cdef class ParamStore:
         self.bind()
         glBufferData(GL_UNIFORM_BUFFER, self.size_in_bytes, self.host_data, GL_DYNAMIC_DRAW)
         self.unbind()
+        check_gl("ParamStore.buffer_data (%d bytes)" % self.size_in_bytes)

@@ -4,7 +4,11 @@
 round trip to host memory; `read_single` then maps the four bytes of one pixel. Rows are stored bottom
 first and tightly packed, as glReadPixels delivers them under GL's default pack state.
 """
+from libc.limits cimport INT_MAX
+from libc.stdint cimport PTRDIFF_MAX
+
 from velk.opengl.gl cimport *
+from velk.opengl.gl_errors cimport check_gl, require_context
 from velk.opengl.glconst cimport *
 
 
@@ -12,6 +16,7 @@ cdef class ReadbackStore:
     """A pixel-pack buffer of `width` x `height` 32-bit floats."""
 
     def __cinit__(self, int width, int height):
+        require_context("ReadbackStore()")
         glGenBuffers(1, &self.gl_id)
         self.resize(width, height)
 
@@ -27,15 +32,40 @@ cdef class ReadbackStore:
 
     cpdef void buffer_data(self) except *:
         # Binds nothing itself: resize() has made this store's buffer the bound one.
-        glBufferData(GL_PIXEL_PACK_BUFFER, <GLsizeiptr>self.width * self.height * 4, NULL, GL_STREAM_READ)
+        cdef unsigned long long size = <unsigned long long>self.width * self.height * 4
+        if size > <unsigned long long>PTRDIFF_MAX:
+            raise MemoryError("ReadbackStore.buffer_data: %d x %d floats exceed any buffer"
+                              % (self.width, self.height))
+        glBufferData(GL_PIXEL_PACK_BUFFER, <GLsizeiptr>size, NULL, GL_STREAM_READ)
+        check_gl("ReadbackStore.buffer_data (%d x %d floats)" % (self.width, self.height))
 
     cpdef void read_target(self, GLuint target_id, GLuint width, GLuint height):
-        # With a pack buffer bound, glReadPixels writes to offset 0 of it on the GPU.
+        # With a pack buffer bound, glReadPixels writes to offset 0 of it on the GPU; GL checks the
+        # region against the buffer only loosely, so it is checked here before the driver writes.
+        if (width > <GLuint>INT_MAX or height > <GLuint>INT_MAX
+                or <unsigned long long>width * height > <unsigned long long>self.width * self.height):
+            raise ValueError("ReadbackStore.read_target: a region of %d x %d pixels does not fit a store of "
+                             "%d x %d" % (width, height, self.width, self.height))
+        cdef GLint framebuffer = 0, attachments = 0, attached = GL_NONE
+        glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &framebuffer)
+        if framebuffer == 0:
+            raise RuntimeError("ReadbackStore.read_target: no frame buffer is bound for reading "
+                               "(begin the target's pass first)")
+        glGetIntegerv(GL_MAX_COLOR_ATTACHMENTS, &attachments)
+        if target_id >= <GLuint>attachments:
+            raise ValueError("ReadbackStore.read_target: colour attachment %d of the driver's %d"
+                             % (target_id, attachments))
+        glGetFramebufferAttachmentParameteriv(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0 + target_id,
+                                              GL_FRAMEBUFFER_ATTACHMENT_OBJECT_TYPE, &attached)
+        if attached == GL_NONE:
+            raise ValueError("ReadbackStore.read_target: frame buffer %d has no colour attachment %d"
+                             % (framebuffer, target_id))
         glReadBuffer(GL_COLOR_ATTACHMENT0 + target_id)
         self.bind()
         glReadPixels(0, 0, width, height, GL_RED, GL_FLOAT, NULL)
         self.unbind()
         glReadBuffer(GL_NONE)
+        check_gl("ReadbackStore.read_target")
 
     cpdef float read_single(self, int x, int y):
         # x counts from the left, y from the top; rows are stored bottom first.
@@ -58,5 +88,11 @@ cdef class ReadbackStore:
         self.width = width
         self.height = height
         self.bind()
-        self.buffer_data()
-        self.unbind()
+        try:
+            self.buffer_data()
+        except BaseException:
+            # The buffer keeps its old size, or none: claim nothing that a later read could trust.
+            self.width = self.height = 0
+            raise
+        finally:
+            self.unbind()

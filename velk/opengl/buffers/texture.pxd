@@ -29,6 +29,8 @@ cdef class Texture:
     cdef GLuint bind_for_update(self)
     cdef void restore_binding(self, GLuint previous)
     cdef void finish_levels(self)
+    # Raise TypeError for a plain Texture, which has no GL target.
+    cdef int require_target(self, str operation) except -1
     cpdef void generate_mipmaps(self) except *
 
 

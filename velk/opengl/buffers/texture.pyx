@@ -8,6 +8,7 @@ previous binding back afterwards: the draw context's record of what each unit ho
 """
 from velk.image_file cimport DecodedImage, read_image
 from velk.opengl.gl cimport *
+from velk.opengl.gl_errors cimport check_gl, require_context
 from velk.opengl.glconst cimport *
 
 cdef unsigned long long _next_serial = 0
@@ -80,6 +81,7 @@ cdef class Texture:
     """One GL texture object, owned: its name is deleted with the wrapper."""
 
     def __cinit__(self, *args, **kwargs):
+        require_context(type(self).__name__ + "()")
         glGenTextures(1, &self.gl_id)
         self.serial = new_serial()
         self.parameters = DEFAULT_PARAMETERS
@@ -102,8 +104,15 @@ cdef class Texture:
         if self.parameters.uses_mipmaps():
             glGenerateMipmap(self.target)
 
+    cdef int require_target(self, str operation) except -1:
+        if self.target == 0:
+            raise TypeError("%s: a plain Texture has no GL target and no image; use Texture2D or TextureArray2D"
+                            % operation)
+        return 0
+
     cpdef void generate_mipmaps(self) except *:
         """Recompute the smaller levels from level 0, after something has drawn into it."""
+        self.require_target("Texture.generate_mipmaps")
         cdef GLuint previous = self.bind_for_update()
         self.finish_levels()
         self.restore_binding(previous)
@@ -139,6 +148,10 @@ cdef class Texture2D(Texture):
 
     def __cinit__(self, *args, **kwargs):
         self.target = GL_TEXTURE_2D
+        # What __init__ gives by default, so that one made without it can still be sized.
+        self.internal_format = GL_RGBA8
+        self.format = GL_RGBA
+        self.component_type = GL_UNSIGNED_BYTE
 
     def __init__(self, int width, int height, TextureParameter2D parameters=None,
                  GLenum internal_format=GL_RGBA8, GLenum format=GL_RGBA, GLenum component_type=GL_UNSIGNED_BYTE):
@@ -181,6 +194,9 @@ cdef class Texture2D(Texture):
                      self.component_type, pixels)
         self.finish_levels()
         self.restore_binding(previous)
+        # Formats the driver refuses and memory it lacks show only here.
+        check_gl("Texture2D of %d x %d, internal format 0x%x, format 0x%x, type 0x%x" % (
+            self.width, self.height, self.internal_format, self.format, self.component_type))
 
     cpdef void resize(self, int width, int height) except *:
         """Reallocate at a new size; the contents become undefined. The same size changes nothing."""
@@ -217,6 +233,7 @@ cdef class TextureArray2D(Texture):
         glTexImage3D(GL_TEXTURE_2D_ARRAY, 0, GL_RGBA8, width, height, layers, 0, GL_RGBA, GL_UNSIGNED_BYTE, NULL)
         self.finish_levels()
         self.restore_binding(previous)
+        check_gl("TextureArray2D of %d x %d x %d" % (width, height, layers))
 
     def __repr__(self):
         return "<TextureArray2D %d: %d x %d x %d>" % (self.gl_id, self.width, self.height, self.layers)

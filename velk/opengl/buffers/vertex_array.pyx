@@ -4,9 +4,16 @@ cimport cython
 from velk.opengl.buffers.index_buffer cimport IntIndexBuffer
 from velk.opengl.buffers.mesh_store cimport MeshStore
 from velk.opengl.gl cimport (GLenum, GLint, GLuint, glBindBuffer, glBindVertexArray, glDeleteVertexArrays,
-                             glEnableVertexAttribArray, glGenVertexArrays, glVertexAttribPointer)
-from velk.opengl.glconst cimport GL_ARRAY_BUFFER, GL_ELEMENT_ARRAY_BUFFER
+                             glEnableVertexAttribArray, glGenVertexArrays, glGetIntegerv, glVertexAttribPointer)
+from velk.opengl.gl_errors cimport check_gl, require_context
+from velk.opengl.glconst cimport *
 from quallo.arguments cimport refuse_none
+
+
+# The component types glVertexAttribPointer takes.
+ATTRIBUTE_TYPES = frozenset([GL_BYTE, GL_UNSIGNED_BYTE, GL_SHORT, GL_UNSIGNED_SHORT, GL_INT, GL_UNSIGNED_INT,
+                             GL_HALF_FLOAT, GL_FLOAT, GL_DOUBLE, GL_FIXED, GL_INT_2_10_10_10_REV,
+                             GL_UNSIGNED_INT_2_10_10_10_REV, GL_UNSIGNED_INT_10F_11F_11F_REV])
 
 
 @cython.auto_pickle(False)
@@ -21,6 +28,8 @@ cdef class VertexAttribute:
             raise ValueError("a vertex attribute has 1 to 4 components, not %d" % components)
         if byte_offset < 0:
             raise ValueError("byte_offset must not be negative, got %d" % byte_offset)
+        if gl_type not in ATTRIBUTE_TYPES:
+            raise ValueError("0x%x is not a vertex attribute type" % gl_type)
         self.buffer = buffer
         self.location = location
         self.components = components
@@ -67,6 +76,13 @@ cdef class VertexArray:
     # the vertex array object refers to never outlive their owners, and `has_index_buffer` never lies.
     def __cinit__(self, VertexDescription description not None, IntIndexBuffer index_buffer):
         cdef VertexAttribute attribute
+        cdef GLint locations = 0
+        require_context("VertexArray()")
+        glGetIntegerv(GL_MAX_VERTEX_ATTRIBS, &locations)
+        for attribute in description._attributes:
+            if attribute.location >= <GLuint>locations:
+                raise ValueError("VertexArray: attribute location %d is beyond the driver's %d"
+                                 % (attribute.location, locations))
         self.description = description
         self.index_buffer = index_buffer
         self.has_index_buffer = index_buffer is not None
@@ -81,9 +97,12 @@ cdef class VertexArray:
             glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, index_buffer.gl_id)
         glBindVertexArray(0)
         glBindBuffer(GL_ARRAY_BUFFER, 0)
+        # A combination GL refuses, such as a packed type of fewer than four components.
+        check_gl("VertexArray")
 
     def __dealloc__(self):
-        glDeleteVertexArrays(1, &self.gl_id)
+        if self.gl_id != 0:
+            glDeleteVertexArrays(1, &self.gl_id)
 
     cpdef void bind(self) except *:
         """Make this the current vertex array."""

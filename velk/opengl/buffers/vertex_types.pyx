@@ -5,6 +5,7 @@ from quallo.math_structs cimport float3
 from quallo.vector3f cimport Vector3f
 from velk.opengl.buffers.mesh_store cimport MeshStore
 from velk.opengl.gl cimport glBufferData
+from velk.opengl.gl_errors cimport check_gl
 from velk.opengl.glconst cimport GL_ARRAY_BUFFER, GL_STATIC_DRAW
 from quallo.arguments cimport refuse_none
 
@@ -30,6 +31,7 @@ cdef class PosMeshStore(MeshStore):
         glBufferData(GL_ARRAY_BUFFER, self._vertices.size() * sizeof(float3),
                      self._vertices.data() if not self._vertices.empty() else NULL, GL_STATIC_DRAW)
         self.unbind()
+        check_gl("PosMeshStore.buffer_data (%d records)" % self._vertices.size())
 
     cpdef void add(self, Vector3f position) except *:
         """Append one record."""

@@ -18,6 +18,7 @@ import re
 from types import MappingProxyType
 
 from velk.opengl.gl cimport *
+from velk.opengl.gl_errors cimport require_context
 from velk.opengl.glconst cimport *
 from velk.opengl.glsl.input_slot cimport InputSlot
 from velk.opengl.glsl.shader_diagnostic cimport ShaderDiagnostic, create_shader_diagnostic_from_string
@@ -346,6 +347,7 @@ cdef class Program:
         if geometry_path is not None:
             stages.append((GL_GEOMETRY_SHADER, load_shader_source(geometry_path)))
 
+        require_context("Program()")
         self.gl_id = glCreateProgram()
         try:
             for stage, source in stages:

@@ -3,8 +3,9 @@
 A line `#include "NAME"` pulls in the text registered under NAME with GlslReferenceInclude, or else
 the file NAME relative to the including file's directory. Each text or file is expanded once per
 shader: a later include of it is dropped, which keeps block declarations from being declared twice
-and ends include cycles. The compiler's line numbers refer to the expanded text; `lines` says for
-each of its lines which file and line it came from and through which includes.
+and ends include cycles. Includes nest at most MAX_INCLUDE_DEPTH deep. The compiler's line numbers
+refer to the expanded text; `lines` says for each of its lines which file and line it came from and
+through which includes.
 """
 import os
 import re
@@ -15,6 +16,10 @@ from velk.opengl.glsl.shader_diagnostic cimport glsl_error_report
 from velk.opengl.glsl.shader_diagnostic import GlslException
 
 INCLUDE_REGEX = re.compile(r'^\s*#\s*include\s+"(?P<name>[^"]+)"\s*$')
+# Includes nest at most this deep below the shader file. Each level costs a frame of the C stack and a
+# copy of the chain, so an unbounded chain (texts that include one another in a long line) would run
+# out of stack; real shaders nest a few levels.
+MAX_INCLUDE_DEPTH = 32
 
 
 cdef class ShaderSource:
@@ -53,6 +58,9 @@ cdef _expand(str name, str file_path, str text, list parents, list lines, set ex
             lines.append((line, name, number, parents))
             continue
         include_name = match.group("name")
+        if len(parents) >= MAX_INCLUDE_DEPTH:
+            raise GlslException(_include_error(parents, name, number, line, include_name,
+                                               "nests includes more than %d deep" % MAX_INCLUDE_DEPTH))
         chain = parents + [(name, number)]
         registered = get_include_text(include_name)
         if registered is not None:

@@ -4,6 +4,7 @@ Four meshes keep the same 24-byte record (a double position split into a high an
 each in a store class of its own module; those classes are thin, their work is done here.
 """
 from velk.opengl.gl cimport glBufferData
+from velk.opengl.gl_errors cimport check_gl
 from velk.opengl.glconst cimport GL_ARRAY_BUFFER, GL_STATIC_DRAW
 
 
@@ -17,6 +18,7 @@ cdef int upload_records(MeshStore store, RecordArray records) except -1:
     store.bind()
     glBufferData(GL_ARRAY_BUFFER, records.nbytes(), records.data(), GL_STATIC_DRAW)
     store.unbind()
+    check_gl("%s.buffer_data (%d records)" % (type(store).__name__, records.count))
     return 0
 
 

@@ -1,0 +1,338 @@
+"""Hostile calls against every public class and function of the built modules.
+
+Cases are numbered in a fixed order: the same list in every process, so that a parent hands case numbers
+to child processes. A child (`python3 -m tests.hostile_calls child`) runs the numbers it reads from
+stdin one after another under a headless context and writes one line per case: "start N" before it and
+"done N ok" or "done N gl 0x502,..." after it; a crash or hang shows as a "start" without its "done".
+`run_cases` drives the children, restarts them after a crash or a hang, and runs every failing case once
+more alone in a fresh child, so that a failure never comes from an earlier case's leftovers.
+
+A case passes when the process survives, ends within the time limit and no GL error is pending
+afterwards; exceptions raised by the call are the expected answer to hostile values.
+"""
+import gc
+import importlib
+import math
+import os
+import re
+import select
+import subprocess
+import sys
+import time
+
+ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+PACKAGES = ("quallo", "velk")
+
+# (name, value): None, signs and limits of the integer types, float edge values, wrong types.
+HOSTILE = [
+    ("None", None),
+    ("-1", -1),
+    ("0", 0),
+    ("2**31-1", 2 ** 31 - 1),
+    ("2**32", 2 ** 32),
+    ("-2**63", -2 ** 63),
+    ("nan", math.nan),
+    ("inf", math.inf),
+    ("-1e300", -1e300),
+    ("''", ""),
+    ("'x'*4096", "x" * 4096),
+    ("b'\\0'", b"\0"),
+    ("[]", []),
+    ("object()", object()),
+]
+
+INTEGER_TYPES = {"int", "long", "GLuint", "GLint", "GLenum", "GLsizei", "GLsizeiptr", "GLintptr", "size_t",
+                 "Py_ssize_t", "unsigned", "uint32_t", "int32_t", "uint64_t", "int64_t", "GLbitfield",
+                 "GLushort", "GLshort", "GLubyte", "short", "char"}
+FLOAT_TYPES = {"float", "double", "GLfloat", "GLdouble", "GLclampf"}
+SIGNATURE = re.compile(r"^(?:\w+\.)?(\w+)\((.*?)\)(?:\s*->.*)?$", re.M)
+REPEATS = 20
+
+
+def module_names():
+    """Every built extension module below the packages, sorted."""
+    names = []
+    for package in PACKAGES:
+        for directory, _, files in os.walk(os.path.join(ROOT, package)):
+            for file in files:
+                if file.endswith(".so"):
+                    relative = os.path.relpath(os.path.join(directory, file.split(".")[0]), ROOT)
+                    names.append(relative.replace(os.sep, "."))
+    return sorted(names)
+
+
+def public_members(module):
+    """(name, object) of the classes and functions the module defines, sorted by name."""
+    members = []
+    for name in sorted(vars(module)):
+        value = getattr(module, name)
+        if name.startswith("_") or getattr(value, "__module__", None) != module.__name__:
+            continue
+        if isinstance(value, type) or callable(value):
+            members.append((name, value))
+    return members
+
+
+def split_parameters(text):
+    parameters, depth, current = [], 0, ""
+    for char in text:
+        if char in "([{":
+            depth += 1
+        elif char in ")]}":
+            depth -= 1
+        if char == "," and depth == 0:
+            parameters.append(current.strip())
+            current = ""
+        else:
+            current += char
+    if current.strip():
+        parameters.append(current.strip())
+    return parameters
+
+
+def parameters_of(function, name):
+    """[(type or None, required)] of the parameters after self, from the signature line in the docstring,
+    or None when there is none."""
+    for match in SIGNATURE.finditer(getattr(function, "__doc__", None) or ""):
+        if match.group(1) != name:
+            continue
+        result = []
+        for parameter in split_parameters(match.group(2)):
+            if parameter in ("self", "cls") or parameter.startswith("*"):
+                continue
+            declaration, _, default = parameter.partition("=")
+            words = declaration.replace("*", " ").split()
+            kind = words[-2] if len(words) > 1 else None
+            result.append((kind, not default))
+        return result
+    return None
+
+
+class Walk:
+    """The classes and functions of the built modules, and the cases built from them."""
+
+    def __init__(self):
+        self.members = []
+        for module_name in module_names():
+            module = importlib.import_module(module_name)
+            for name, value in public_members(module):
+                self.members.append(("%s.%s" % (module_name, name), value))
+        self.classes = {value.__name__: value for _, value in self.members if isinstance(value, type)}
+        self.cases = list(self.build_cases())
+
+    # Plausible values: what a careful caller would pass, so that one hostile value at a time reaches the
+    # code behind the argument checks.
+
+    def plausible(self, kind, depth=0):
+        if kind in INTEGER_TYPES:
+            return 1
+        if kind in FLOAT_TYPES:
+            return 1.0
+        if kind in ("str", "unicode"):
+            return "a"
+        if kind in ("bint", "bool"):
+            return True
+        if kind == "list":
+            return []
+        if kind == "dict":
+            return {}
+        if kind in self.classes and depth < 3:
+            return self.instance(self.classes[kind], depth + 1)
+        return 1
+
+    def constructor_parameters(self, cls):
+        parameters = parameters_of(cls, cls.__name__)
+        return parameters if parameters is not None else []
+
+    def instance(self, cls, depth=0):
+        """An instance made with plausible arguments, or None when none can be made."""
+        parameters = self.constructor_parameters(cls)
+        required = [self.plausible(kind, depth) for kind, needed in parameters if needed]
+        attempts = [required] + [[1] * count for count in range(4) if count != len(required)]
+        for arguments in attempts:
+            try:
+                return cls(*arguments)
+            except Exception:
+                continue
+        return None
+
+    def arguments(self, parameters, position=None, value=None):
+        """Plausible values for the required parameters, `value` at `position` (which may be optional)."""
+        count = len([1 for _, needed in parameters if needed])
+        if position is not None:
+            count = max(count, position + 1)
+        values = [self.plausible(kind) for kind, _ in parameters[:count]]
+        if position is not None:
+            values[position] = value
+        return values
+
+    def build_cases(self):
+        """(label, function of the walk running the case); labels are unique and stable."""
+        for qualified, value in self.members:
+            if isinstance(value, type):
+                yield from self.class_cases(qualified, value)
+            else:
+                yield from self.call_cases(qualified, lambda value=value: value,
+                                           parameters_of(value, value.__name__) or [])
+
+    def call_cases(self, label, target, parameters):
+        """Calls of target() with plausible arguments, then one hostile value in each position."""
+        yield label + "()", lambda: target()(*self.arguments(parameters))
+        for position in range(max(len(parameters), 1)):
+            for name, hostile in HOSTILE:
+                yield ("%s(#%d=%s)" % (label, position, name),
+                       lambda position=position, hostile=hostile:
+                       target()(*self.arguments(parameters, position, hostile)))
+
+    def class_cases(self, qualified, cls):
+        yield from self.call_cases(qualified, lambda: cls, self.constructor_parameters(cls))
+        methods, properties = [], []
+        for name in sorted(dir(cls)):
+            if name.startswith("_"):
+                continue
+            attribute = getattr(cls, name, None)
+            if type(attribute).__name__ == "getset_descriptor" or isinstance(attribute, property):
+                properties.append(name)
+            elif callable(attribute) and not isinstance(attribute, type):
+                methods.append(name)
+        bare = lambda: cls.__new__(cls)  # noqa: E731  made without its __init__
+        made = lambda: self.instance(cls)  # noqa: E731
+        for name in properties:
+            yield "%s.%s get" % (qualified, name), lambda name=name: getattr(made(), name)
+            yield "%s.%s get without __init__" % (qualified, name), lambda name=name: getattr(bare(), name)
+            yield "%s.%s del" % (qualified, name), lambda name=name: delattr(made(), name)
+            for value_name, hostile in HOSTILE:
+                yield ("%s.%s = %s" % (qualified, name, value_name),
+                       lambda name=name, hostile=hostile: setattr(made(), name, hostile))
+        for name in methods:
+            parameters = parameters_of(getattr(cls, name), name) or []
+            yield from self.call_cases("%s.%s" % (qualified, name),
+                                       lambda name=name: getattr(made(), name), parameters)
+            yield ("%s.%s() without __init__" % (qualified, name),
+                   lambda name=name, parameters=parameters: getattr(bare(), name)(*self.arguments(parameters)))
+        plain = [name for name in methods
+                 if not any(needed for _, needed in parameters_of(getattr(cls, name), name) or [])]
+        if plain:
+            yield "%s: each plain method %d times" % (qualified, REPEATS), lambda: self.repeat(made(), plain)
+            yield "%s: plain methods of two instances interleaved" % qualified, lambda: self.interleave(
+                made(), made(), plain)
+
+    @staticmethod
+    def repeat(instance, names):
+        for name in names:
+            for _ in range(REPEATS):
+                try:
+                    getattr(instance, name)()
+                except Exception:
+                    pass
+
+    @staticmethod
+    def interleave(first, second, names):
+        for name in names + names[::-1]:
+            for instance in (first, second):
+                try:
+                    getattr(instance, name)()
+                except Exception:
+                    pass
+
+
+def pending_gl_errors(GL):
+    errors = []
+    error = GL.glGetError()
+    while error != GL.GL_NO_ERROR and len(errors) < 8:
+        errors.append(hex(error))
+        error = GL.glGetError()
+    return errors
+
+
+def child():
+    """Run the case numbers read from stdin; report on stdout (see the module's doc)."""
+    os.environ.setdefault("PYOPENGL_PLATFORM", "egl")
+    from OpenGL import GL
+    from velk.host import HeadlessContext
+    context = HeadlessContext()
+    walk = Walk()
+    report = sys.stdout
+    sys.stdout = sys.stderr = open(os.devnull, "w")
+    sys.unraisablehook = lambda unraisable: None
+    for line in sys.stdin:
+        number = int(line)
+        report.write("start %d\n" % number)
+        report.flush()
+        context.make_current()
+        pending_gl_errors(GL)
+        try:
+            walk.cases[number][1]()
+        except Exception:
+            pass
+        gc.collect()
+        context.make_current()
+        errors = pending_gl_errors(GL)
+        report.write("done %d %s\n" % (number, "gl " + ",".join(errors) if errors else "ok"))
+        report.flush()
+
+
+class Child:
+    def __init__(self, workdir):
+        self.process = subprocess.Popen([sys.executable, "-m", "tests.hostile_calls", "child"], cwd=workdir,
+                                        env=dict(os.environ, PYTHONPATH=ROOT), stdin=subprocess.PIPE,
+                                        stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True, bufsize=1)
+
+    def run(self, number, time_limit):
+        """'ok', 'gl ...', 'crash' or 'hang' for one case."""
+        self.process.stdin.write("%d\n" % number)
+        self.process.stdin.flush()
+        deadline = time.monotonic() + time_limit
+        while True:
+            remaining = deadline - time.monotonic()
+            if remaining <= 0 or not select.select([self.process.stdout], [], [], remaining)[0]:
+                self.stop()
+                return "hang"
+            line = self.process.stdout.readline()
+            if not line:
+                self.stop()
+                return "crash (exit %s)" % self.process.wait()
+            if line.startswith("done %d " % number):
+                return line.split(" ", 2)[2].strip()
+
+    def stop(self):
+        if self.process.poll() is None:
+            self.process.kill()
+        self.process.wait()
+
+    def alive(self):
+        return self.process.poll() is None
+
+
+def run_cases(numbers, workdir, time_limit=10.0, workers=1):
+    """{case number: failure} for the cases that crash, hang or leave a GL error pending."""
+    import concurrent.futures
+
+    def run_share(share):
+        failures, child = {}, None
+        for number in share:
+            if child is None or not child.alive():
+                child = Child(workdir)
+            outcome = child.run(number, time_limit)
+            if outcome != "ok":
+                failures[number] = outcome
+        if child is not None:
+            child.process.stdin.close()
+            child.stop()
+        confirmed = {}
+        for number in failures:
+            alone = Child(workdir)
+            outcome = alone.run(number, time_limit)
+            alone.stop()
+            if outcome != "ok":
+                confirmed[number] = outcome
+        return confirmed
+
+    shares = [numbers[index::workers] for index in range(workers)]
+    with concurrent.futures.ThreadPoolExecutor(workers) as pool:
+        results = list(pool.map(run_share, shares))
+    return {number: outcome for result in results for number, outcome in result.items()}
+
+
+if __name__ == "__main__" and sys.argv[1:] == ["child"]:
+    child()
