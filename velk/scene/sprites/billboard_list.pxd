@@ -73,14 +73,14 @@ cdef class BillboardList:
     cpdef void add_sprite(self, Sprite sprite, orbit_camera, Vector3 position, Vector2 pixel_offset,
                           float rotation, Vector4f color, Vector4f outline, Vector4f glow, double scale,
                           float layer, float id) except *
-    cpdef void add_glyph_line2d(self, GlyphLine gl, orbit_camera, Vector2 pixel_offset, float rotation,
-                                float layer, float id) except *
-    cpdef void add_glyph_line(self, GlyphLine gl, orbit_camera, Vector3 position, Vector2 pixel_offset,
-                              float rotation, float layer, float id) except *
+    cpdef void add_glyph_line2d(self, GlyphLine gl, orbit_camera, Vector2 pixel_offset, float rotation, float layer,
+                                float id) except *
+    cpdef void add_glyph_line(self, GlyphLine gl, orbit_camera, Vector3 position, Vector2 pixel_offset, float rotation,
+                              float layer, float id) except *
     cpdef void add_sprite_vertex(self, SpriteVertex v) except *
     cpdef void draw(self, context, orbit_camera, texture) except *
     # The records of a glyph line's `glyphs` (mappings), each quad moved by (shift_x, shift_y) pixels,
     # scaled to normalised device units and anchored at `offset`; depths from `depth` on, 0.001 apart.
-    cdef int add_glyphs(self, glyphs, double shift_x, double shift_y, double offset_x, double offset_y,
+    cdef int add_glyphs(self, list glyphs, double shift_x, double shift_y, double offset_x, double offset_y,
                         const ScreenFrame* frame, float depth, float rotation, float layer,
                         float id) except -1
