@@ -21,6 +21,7 @@ from quallo.rectanglef import Rectanglef  # noqa: E402
 from quallo.transform import Transform  # noqa: E402
 from quallo.vector3 import Vector3  # noqa: E402
 from quallo.vector4f import Vector4f  # noqa: E402
+from velk import resource  # noqa: E402
 from velk.host import HeadlessContext, OrbitCamera  # noqa: E402
 from velk.image_file import write_png  # noqa: E402
 
