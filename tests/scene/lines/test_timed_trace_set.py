@@ -447,3 +447,28 @@ def test_a_failing_draw_keeps_its_batch_for_the_next(scene):
     scene.render(lambda context, stage: trace_set.draw(recorder, stage))
     assert recorder.calls[0][2] == 7
     assert vertex_array_binding() == 0
+
+
+FULL_STORE = """
+from libc.limits cimport INT_MAX
+from velk.scene.lines.timed_trace_set cimport DynamicAnimatedLineMeshStore
+
+def fill_up(DynamicAnimatedLineMeshStore store):
+    store.count = INT_MAX
+
+def count(DynamicAnimatedLineMeshStore store):
+    return store.count
+"""
+
+
+def test_a_store_that_holds_all_a_draw_can_count_takes_no_more(tmp_path_factory):
+    from tests.cython_snippet import build_module
+    reach = build_module("full_store", FULL_STORE, tmp_path_factory.mktemp("full_store"))
+    store = DynamicAnimatedLineMeshStore()
+    store.flush()
+    reach.fill_up(store)
+    with pytest.raises(OverflowError, match="holds 2147483647 records"):
+        store.add(point(1, 1), Vector4f(), Vector4f(), 0.0, 0.0)
+    with pytest.raises(OverflowError):
+        store.buffer_data()
+    assert reach.count(store) == 2 ** 31 - 1 and len(store.vertices) == 1

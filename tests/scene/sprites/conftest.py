@@ -31,6 +31,11 @@ SIZES = [%s]
 """ % (", ".join("<char*>&record.%s - base" % name for name, _, _ in RECORD_FIELDS),
        ", ".join("sizeof(record.%s)" % name for name, _, _ in RECORD_FIELDS)) + """
 
+from velk.scene.sprites.typeface_sheet cimport GlyphLine
+
+def glyph_records(GlyphLine gl):
+    return gl.vertices
+
 def store(BillboardList sprites):
     return sprites.mesh_store
 

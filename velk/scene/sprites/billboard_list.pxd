@@ -11,6 +11,7 @@ from velk.opengl.pass_setup cimport PassSetup
 from velk.opengl.raster_config.raster_config cimport RasterConfig
 from velk.opengl.texture_unit cimport TextureSampler
 from velk.scene.sprites.sprite_atlas cimport Sprite
+from velk.scene.sprites.typeface_sheet cimport GlyphLine
 
 # One sprite or glyph: a quad drawn from one point, 108 bytes of packed 32-bit floats. It is also the
 # vertex layout of the billboard program (stride 108), one attribute per field at locations 0 to 12
@@ -72,14 +73,14 @@ cdef class BillboardList:
     cpdef void add_sprite(self, Sprite sprite, orbit_camera, Vector3 position, Vector2 pixel_offset,
                           float rotation, Vector4f color, Vector4f outline, Vector4f glow, double scale,
                           float layer, float id) except *
-    cpdef void add_glyph_line2d(self, gl, orbit_camera, Vector2 pixel_offset, float rotation, float layer,
+    cpdef void add_glyph_line2d(self, GlyphLine gl, orbit_camera, Vector2 pixel_offset, float rotation, float layer,
                                 float id) except *
-    cpdef void add_glyph_line(self, gl, orbit_camera, Vector3 position, Vector2 pixel_offset, float rotation,
+    cpdef void add_glyph_line(self, GlyphLine gl, orbit_camera, Vector3 position, Vector2 pixel_offset, float rotation,
                               float layer, float id) except *
     cpdef void add_sprite_vertex(self, SpriteVertex v) except *
     cpdef void draw(self, context, orbit_camera, texture) except *
     # The records of a glyph line's `glyphs` (mappings), each quad moved by (shift_x, shift_y) pixels,
     # scaled to normalised device units and anchored at `offset`; depths from `depth` on, 0.001 apart.
-    cdef int add_glyphs(self, glyphs, double shift_x, double shift_y, double offset_x, double offset_y,
+    cdef int add_glyphs(self, list glyphs, double shift_x, double shift_y, double offset_x, double offset_y,
                         const ScreenFrame* frame, float depth, float rotation, float layer,
                         float id) except -1

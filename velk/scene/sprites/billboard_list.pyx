@@ -32,6 +32,7 @@ from velk.opengl.pass_setup cimport PassSetup
 from velk.opengl.raster_config.raster_config cimport RasterConfig
 from velk.opengl.texture_unit cimport TextureSampler
 from velk.scene.sprites.sprite_atlas cimport Sprite
+from velk.scene.sprites.typeface_sheet cimport GlyphLine
 
 cdef extern from "<algorithm>" namespace "std" nogil:
     void sort[Iter, Compare](Iter first, Iter last, Compare comp) except +
@@ -269,10 +270,11 @@ cdef class BillboardList:
         v._id = id
         self.mesh_store.add_vertex(v)
 
-    cpdef void add_glyph_line2d(self, gl, orbit_camera, Vector2 pixel_offset, float rotation, float layer,
+    cpdef void add_glyph_line2d(self, GlyphLine gl, orbit_camera, Vector2 pixel_offset, float rotation, float layer,
                                 float id) except *:
         """Place the laid-out line with its origin `pixel_offset` pixels from the viewport's top-left
         corner (x right, y up: inside the viewport y is negative)."""
+        refuse_none(gl, "gl", GlyphLine)
         refuse_none(pixel_offset, "pixel_offset", Vector2)
         cdef ScreenFrame frame
         read_screen_frame(orbit_camera, &frame)
@@ -280,21 +282,22 @@ cdef class BillboardList:
         self.add_glyphs(gl.vertices, hx, hy, pixel_offset.x * frame.sx, pixel_offset.y * frame.sy,
                         &frame, 1.0, rotation, layer, id)
 
-    cpdef void add_glyph_line(self, gl, orbit_camera, Vector3 position, Vector2 pixel_offset, float rotation,
+    cpdef void add_glyph_line(self, GlyphLine gl, orbit_camera, Vector3 position, Vector2 pixel_offset, float rotation,
                               float layer, float id) except *:
         """Place the laid-out line centred on the projection of `position`, shifted by `pixel_offset`
         pixels; its glyphs lie one thousandth deeper each, so the first is drawn last."""
+        refuse_none(gl, "gl", GlyphLine)
         refuse_none(pixel_offset, "pixel_offset", Vector2)
         cdef double ndc[2]
         cdef float depth
         cdef ScreenFrame frame
         project_anchor(orbit_camera, position, ndc, &depth)
         read_screen_frame(orbit_camera, &frame)
-        self.add_glyphs(gl.vertices, -<double>gl.offset_x, -<double>gl.offset_y,
+        self.add_glyphs(gl.vertices, -gl.offset_x, -gl.offset_y,
                         ndc[0] + pixel_offset.x * frame.sx, ndc[1] + pixel_offset.y * frame.sy,
                         &frame, depth, rotation, layer, id)
 
-    cdef int add_glyphs(self, glyphs, double shift_x, double shift_y, double offset_x, double offset_y,
+    cdef int add_glyphs(self, list glyphs, double shift_x, double shift_y, double offset_x, double offset_y,
                         const ScreenFrame* frame, float depth, float rotation, float layer,
                         float id) except -1:
         """One record per glyph record of a line: its pixel quad moved by (shift_x, shift_y) and scaled

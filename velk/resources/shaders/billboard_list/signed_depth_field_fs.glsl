@@ -41,7 +41,9 @@ void main()
         texel = texture(u_texture_array, vec3(fragment.uv, fragment.layer));
         fill.rgb *= texel.rgb;
     } else {
-        texel = texture(u_texture_sampler, fragment.uv);
+        // One mipmap level finer than the footprint: averaging a field over a wider area lowers it
+        // inside strokes thinner than a few texels, which breaks small text apart.
+        texel = texture(u_texture_sampler, fragment.uv, -1.0);
     }
     float field = texel.a;
     float half_pixel = max(0.5 * fwidth(field), 1e-4);
