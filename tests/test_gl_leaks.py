@@ -2,8 +2,8 @@
 gone again and resident memory stays flat.
 
 With GL name reuse forced (see conftest), GL hands out the lowest free name: a name probed after the
-cycles that is far above the one probed before means objects were left alive (see gl_objects). Memory is measured
-after a warm-up, so that caches and the allocator's first growth are not counted.
+cycles that is above the one probed before means objects were left alive (see left_alive). Memory is
+measured after a warm-up, so that caches and the allocator's first growth are not counted.
 """
 import gc
 
@@ -16,6 +16,7 @@ CYCLES = 2000
 WARM_UP = 200
 # Resident memory may grow by this much over CYCLES: allocator pages that stay mapped, not objects.
 RSS_TOLERANCE = 1 << 20
+# GL may hold a deleted name back for a moment.
 NAME_SLACK = 2
 
 
@@ -70,7 +71,8 @@ def vertex_array():
     return VertexArray(description, indices)
 """
 
-# (what is made, cycles): the slow ones fewer times.
+# (what is made, cycles): the slow ones fewer times. (Under forced name reuse, Mesa makes large buffer
+# uploads much slower once a buffer and a texture name have been freed, as the probes do: the graticule's.)
 OWNERS = [
     ("MeshStore()", CYCLES),
     ("IntIndexBuffer()", CYCLES),
@@ -84,12 +86,12 @@ OWNERS = [
     ("vertex_array()", CYCLES),
     ("StageSetup()", CYCLES),
     ("Context()", CYCLES),
-    ("GraticuleMesh(0.0818, 6378.137)", 500),
+    ("GraticuleMesh(0.0818, 6378.137)", 300),
     ("CrownedOrbMesh(0.0818, 6378.137, 2)", 500),
     ("SweepVolumeMesh(-0.5, 0.5, 0.1, 0.6, 10.0, 100.0, 16, 8, True)", 500),
     ("ViewPyramidMesh(-1.0, 1.0, -1.0, 1.0, 1.0, 10.0)", CYCLES),
     ("CrownedOrb(0.0818, 6378.137, 2, Vector4f(1, 1, 1, 1))", 500),
-    ("Graticule(0.0818, 6378.137, Vector4f(1, 1, 1, 1))", 200),
+    ("Graticule(0.0818, 6378.137, Vector4f(1, 1, 1, 1))", 300),
     ("Icosahedron(1, Vector4f(1, 1, 1, 1))", CYCLES),
     ("SweepVolume(-0.5, 0.5, 0.1, 0.6, 10.0, 100.0, 16, 8, True, Vector4f(1, 1, 1, 1))", 500),
     ("CoverCard()", CYCLES),
@@ -100,13 +102,8 @@ OWNERS = [
 ]
 
 
-def gl_objects():
-    """For every kind of object ours make, a number that grows with each one left alive.
-
-    Buffers, textures, samplers, framebuffers and programs: the name GL hands out next (it reuses the
-    lowest free one). Mesa never reuses vertex array names, so those are counted: every vertex array of
-    ours has been bound, which is what makes a name one glIsVertexArray knows.
-    """
+def next_names():
+    """The name GL hands out next, for every kind of object ours make; nothing stays made."""
     buffer, texture, sampler = GL.glGenBuffers(1), GL.glGenTextures(1), GL.glGenSamplers(1)
     framebuffer, array, program = GL.glGenFramebuffers(1), GL.glGenVertexArrays(1), GL.glCreateProgram()
     GL.glDeleteBuffers(1, [buffer])
@@ -116,8 +113,21 @@ def gl_objects():
     GL.glDeleteVertexArrays(1, [array])
     GL.glDeleteProgram(program)
     return {"buffer": int(buffer), "texture": int(texture), "sampler": int(sampler),
-            "framebuffer": int(framebuffer), "program": int(program),
-            "vertex arrays": sum(1 for name in range(1, int(array)) if GL.glIsVertexArray(name))}
+            "framebuffer": int(framebuffer), "program": int(program), "vertex array": int(array)}
+
+
+def left_alive(before, after):
+    """Kinds of GL object of which more are alive after the cycles than before, with how many more.
+
+    GL reuses the lowest free name of buffers, textures, samplers, framebuffers and programs: a name
+    handed out after the cycles that is higher than the one before counts what was left. Mesa never
+    reuses vertex array names, so those made during the cycles are asked one by one; each vertex array
+    of ours has been bound, which is what makes glIsVertexArray know its name.
+    """
+    grown = {kind: after[kind] - before[kind] for kind in before if kind != "vertex array"}
+    grown["vertex array"] = sum(1 for name in range(before["vertex array"], after["vertex array"])
+                                if GL.glIsVertexArray(name))
+    return {kind: count for kind, count in grown.items() if count > NAME_SLACK}
 
 
 def resident_bytes():
@@ -135,13 +145,11 @@ def cycle(factory, count):
 def test_made_and_dropped_leaves_no_gl_object_and_no_memory(expression, cycles, capsys):
     factory = make(expression)
     cycle(factory, WARM_UP)
-    made, resident = gl_objects(), resident_bytes()
+    names, resident = next_names(), resident_bytes()
     cycle(factory, cycles)
     grown = resident_bytes() - resident
     with capsys.disabled():
         print("\n%s: %d cycles, resident memory %+d bytes (%+.0f per thousand)"
               % (expression, cycles, grown, grown * 1000.0 / cycles))
-    # A leak shows once per cycle; GL may hold a deleted name back for a moment.
-    after = gl_objects()
-    assert all(after[kind] - made[kind] <= NAME_SLACK for kind in made), (made, after)
+    assert left_alive(names, next_names()) == {}
     assert grown <= RSS_TOLERANCE * cycles / CYCLES
