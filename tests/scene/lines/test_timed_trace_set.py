@@ -322,10 +322,10 @@ def test_joins_have_neither_gaps_nor_spikes(turn):
     angle = math.radians(turn)
     c = (b[0] + 45.0 * math.cos(angle), b[1] + 45.0 * math.sin(angle))
     trace_set = TimedTraceSet()
-    color = Vector4f(*RED)
-    trace_set.begin_line(point(*a), color, color, 0.0, width, 5.0)
-    trace_set.add_to_line(point(*b), color, color, 0.0, width, 5.0)
-    trace_set.end_line(point(*c), color, color, 0.0, width, 5.0)
+    color, outline = Vector4f(*RED), Vector4f(*BLUE)
+    trace_set.begin_line(point(*a), color, outline, 0.0, width, 5.0)
+    trace_set.add_to_line(point(*b), color, outline, 0.0, width, 5.0)
+    trace_set.end_line(point(*c), color, outline, 0.0, width, 5.0)
     colors, ids = scene.render(trace_set.draw)
     distance = distance_to_polyline([a, b, c], 120, 120)
     drawn = covered(colors)
@@ -340,6 +340,11 @@ def test_joins_have_neither_gaps_nor_spikes(turn):
     must_draw = (distance < width / 2 - 0.75) & ~near_ends & ((to_joint > width / 2) | (to_joint < inner_radius - 0.75))
     assert drawn[must_draw].all()
     assert not drawn[distance > width / 2 + 0.75 + (width / 2) * (to_joint < width)].any()
+    # The outline runs along the edges only (and a bevel's edge): no segment draws its edge across the
+    # other's body. Past 150 degrees the inner edges cross too far out for these segments, which overlap.
+    if turn <= 150:
+        deep = (distance < width / 2 - 1.75) & ~near_ends & ((to_joint > width / 2) | (turn <= 120))
+        assert (colors[deep] == [255, 0, 0, 255]).all()
     assert set(ids[drawn]) == {5.0}
 
 
