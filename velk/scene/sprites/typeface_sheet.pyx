@@ -349,6 +349,11 @@ cdef class GlyphLine:
         """Lay `text` out anew with the line's sheet, scale and colours."""
         if text is None:
             raise TypeError("Expected str, got NoneType")
+        # A line made without __init__ has no sheet, scale or colours to lay anything out with.
+        if (self.font is None or self.scaling is None or self.color is None or self.outline_color is None
+                or self.glow_color is None):
+            raise TypeError("GlyphLine.set_text: the line has no typeface sheet, scale and colours; it was "
+                            "made without __init__")
         self.vertices = []
         self.glyphs = []
         cdef Py_UCS4 character
