@@ -15,6 +15,7 @@ import shlex
 
 from quallo.vector2f cimport Vector2f
 from quallo.vector4f cimport Vector4f
+from velk.opengl.buffers.record_array cimport RecordArray
 from velk.opengl.buffers.texture cimport Texture2D
 from velk.scene.sprites.billboard_list cimport SpriteVertex
 
@@ -324,6 +325,9 @@ cdef class GlyphLine:
     sheet's replacement character U+FFFD or, lacking that, "?"; a sheet with neither raises ValueError.
     """
 
+    def __cinit__(self, *args, **kwargs):
+        self.records = RecordArray(sizeof(SpriteVertex))
+
     def __init__(self, TypefaceSheet font not None, str text not None, float scaling,
                  Vector4f color not None, Vector4f outline_color not None, Vector4f glow_color not None):
         self.glyphs = []
@@ -339,6 +343,7 @@ cdef class GlyphLine:
         if text is None:
             raise TypeError("Expected str, got NoneType")
         self.vertices = []
+        self.records.clear()
         self.glyphs = []
         cdef Py_UCS4 character
         for character in text:
@@ -386,6 +391,7 @@ cdef class GlyphLine:
             if record._pos_max.y > max_y:
                 max_y = record._pos_max.y
             self.vertices.append(record)
+            self.records.push(&record)
         self.width = max_x - min_x
         self.height = max_y - min_y
         self.offset_x = <float>(max_x + min_x) * 0.5
