@@ -34,7 +34,7 @@ cdef class DynamicAnimatedLineMeshStore(MeshStore):
     cpdef void add_vertex(self, AnimatedLineVertex v) except *
     cpdef void flush(self) except *
     cpdef int get_stride_size(self) except? -1
-    cdef int place(self, const AnimatedLineVertex* record) except -1
+    cdef AnimatedLineVertex* next_slot(self) except NULL
 
 # Immediate-mode polylines: points collected during a frame, drawn by one draw call as a line strip
 # with adjacency and forgotten.

@@ -10,7 +10,7 @@ drawn as a break: the polyline stops before it and goes on after it.
 """
 cimport cython
 from libc.limits cimport INT_MAX
-from libc.string cimport memcpy, memset
+from libc.string cimport memset
 
 from quallo.arguments cimport refuse_none
 from quallo.ds_math cimport to_double_single3
@@ -73,7 +73,7 @@ cdef class DynamicAnimatedLineMeshStore(MeshStore):
         refuse_none(position, "position", Vector3)
         refuse_none(color, "color", Vector4f)
         refuse_none(outline, "outline", Vector4f)
-        cdef AnimatedLineVertex record
+        cdef AnimatedLineVertex* record = self.next_slot()
         record._position = to_double_single3(position)
         record._color = color.data
         record._outline = outline.data
@@ -81,10 +81,9 @@ cdef class DynamicAnimatedLineMeshStore(MeshStore):
         record._time = time
         record._width = width
         record._id = id
-        self.place(&record)
 
     cpdef void add_vertex(self, AnimatedLineVertex v) except *:
-        self.place(&v)
+        self.next_slot()[0] = v
 
     # Start a new batch: forget the placed records (keeping their storage) and place the begin sentinel.
     cpdef void flush(self) except *:
@@ -94,15 +93,14 @@ cdef class DynamicAnimatedLineMeshStore(MeshStore):
     cpdef int get_stride_size(self) except? -1:
         return sizeof(AnimatedLineVertex)
 
-    cdef int place(self, const AnimatedLineVertex* record) except -1:
+    cdef AnimatedLineVertex* next_slot(self) except NULL:
+        """The record at `count`, reused or appended, for the caller to fill; `count` moves past it."""
         if self.count == INT_MAX:
             raise OverflowError("the store holds %d records, as many as a draw can count" % self.count)
-        if self.count < self._vertices.count:
-            memcpy(<AnimatedLineVertex*>self._vertices.data() + self.count, record, sizeof(AnimatedLineVertex))
-        else:
-            self._vertices.push(record)
+        if self.count == self._vertices.count:
+            self._vertices.push(&self.end_sentinel)  # a placeholder, overwritten by the caller
         self.count += 1
-        return 0
+        return <AnimatedLineVertex*>self._vertices.data() + self.count - 1
 
     @property
     def vertices(self):
