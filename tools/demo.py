@@ -2,7 +2,8 @@
 """Render a small globe scene headlessly and write it to a PNG.
 
 The Earth as a crowned orb with its one-degree graticule, a ground station's sensor volume and a
-satellite, drawn back to front from an orbiting camera into a picking target; the picture shows the
+satellite, drawn back to front from an orbiting camera into a picking target, with the satellite's
+orbit and ground track and a second satellite's trail over them; the picture shows the
 target's pick-id attachment as an inset, and the pick ids under a few pixels are printed after the
 picture is written.
 
@@ -81,7 +82,7 @@ def build_scene():
     objects = [
         SceneObject(Graticule(EARTH_ECCENTRICITY, EARTH_RADIUS, Vector4f(0.55, 0.7, 0.95, 0.0)), earth, 2.0),
         SceneObject(CrownedOrb(EARTH_ECCENTRICITY, EARTH_RADIUS, 5, Vector4f(0.16, 0.36, 0.72, 1.0)), earth, 1.0),
-        SceneObject(SweepVolume(-1.05, 1.05, 0.25, 1.1, 100.0, 2500.0, 32, 16, True,
+        SceneObject(SweepVolume(-1.05, 1.05, 0.25, 1.1, 100.0, 2500.0, 16, 8, True,
                                 Vector4f(1.0, 0.62, 0.12, 0.3)), sensor, 3.5),
         SceneObject(Icosahedron(2, Vector4f(0.3, 1.0, 0.45, 1.0)),
                     Transform(satellite, None, Vector3(400.0, 400.0, 400.0)), 4.25),
@@ -89,14 +90,58 @@ def build_scene():
     return objects, sensor.world_matrix.transform_point(sweep_point(0.0, 0.7, 1300.0)), satellite
 
 
-def draw_scene(context, stage, objects):
-    """One scene pass: every object through a back-to-front list, farthest first."""
+def orbit_point(satellite, along, angle):
+    """The point `angle` radians along the circular orbit through `satellite` that heads for `along`."""
+    radius = satellite.magnitude()
+    towards = satellite.normalize()
+    ahead = along.subtract(towards.multiply(along.dot(towards))).normalize()
+    return towards.multiply(radius * math.cos(angle)).add(ahead.multiply(radius * math.sin(angle)))
+
+
+def build_lines(satellite):
+    """The satellite's last revolution, fading with age, the ground track of its last hours under the
+    turning Earth, and the trail of a second satellite in a low orbit: each a draw(context,
+    stage_setup). Lines are drawn over the scene, so the ground track is kept to the near side."""
+    from velk.scene.lines.ring_trace_store import CyclicLine
+    from velk.scene.lines.timed_trace_set import TimedTraceSet
+    heading = Vector3(-0.3, 0.4, 0.85)
+    traces = TimedTraceSet()
+    # Time values run from 0, a revolution ago, to 1 at the satellite: with the offset at 1 the orbit
+    # behind it fades out over one revolution.
+    traces.time_offset = 1.0
+    steps = 360
+    for i in range(steps + 1):
+        point = orbit_point(satellite, heading, 2.0 * math.pi * (i - steps) / steps)
+        add = traces.begin_line if i == 0 else traces.end_line if i == steps else traces.add_to_line
+        add(point, Vector4f(1.0, 0.85, 0.3, 1.0), Vector4f(0.35, 0.2, 0.0, 1.0), i / steps, 4.0, 5.0)
+    for i in range(steps + 1):
+        angle = 0.4 * 2.0 * math.pi * (i - steps) / steps
+        point = orbit_point(satellite, heading, angle)
+        # The Earth turns a sixteenth of a turn under one revolution.
+        longitude = math.atan2(point.y, point.x) + angle / 16.0
+        latitude = math.asin(point.z / point.magnitude())
+        add = traces.begin_line if i == 0 else traces.end_line if i == steps else traces.add_to_line
+        add(surface_point(latitude, longitude, 15.0), Vector4f(1.0, 0.35, 0.3, 1.0), Vector4f(0.2, 0.0, 0.0, 1.0),
+            1.0, 3.0, 6.0)
+    low = surface_point(math.radians(-25.0), math.radians(70.0), 1500.0)
+    trail = CyclicLine(90)
+    trail.width = 6.0
+    for i in range(120):
+        trail.add_to_line(orbit_point(low, Vector3(0.2, -0.1, 1.0), math.radians(0.75 * i)),
+                          Vector4f(0.3, 0.95, 1.0, 1.0), Vector4f(1.0, 1.0, 1.0, 1.0), 7.0)
+    return [traces.draw, lambda context, stage: trail.draw(context, stage, Transform())]
+
+
+def draw_scene(context, stage, objects, lines=()):
+    """One scene pass: every object through a back-to-front list, farthest first, then the lines."""
     from velk.scene.renderable.back_to_front_list import BackToFrontList
     queue = BackToFrontList()
     context.begin_scene(stage)
     for item in objects:
         queue.queue_draw(item.renderable, stage, item.transform, item.pick_id)
     queue.draw(context)
+    for draw in lines:
+        draw(context, stage)
     context.end_scene()
 
 
@@ -153,7 +198,7 @@ def main():
     stage.resize(Rectanglef(0, 0, width, height))
 
     objects, sensor_middle, satellite = build_scene()
-    draw_scene(context, stage, objects)
+    draw_scene(context, stage, objects, build_lines(satellite))
     target = stage.frame_buffer
     picture = compose(context, target, width, height, camera)
     write_png(arguments.output, width, height, 4, picture.color_texture.read_pixels())

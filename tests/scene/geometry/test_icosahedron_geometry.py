@@ -22,22 +22,24 @@ def test_faces_cover_the_unit_sphere_clockwise_and_their_lines_are_every_edge(su
     assert np.allclose(np.linalg.norm(points, axis=1), 1.0, atol=1e-7)
     # No vertex twice: shared edges share their midpoints.
     assert len(np.unique(points.round(9), axis=0)) == len(points)
-    front, twin = indices[:, :3], indices[:, 3:]
-    # Each face (a, b, c) is clockwise seen from outside; its twin (b, a, c) is the same face reversed.
+    front, empty = indices[:, :3], indices[:, 3:]
+    # Each face (a, b, c) is clockwise seen from outside and followed by the empty triangle (b, c, c).
     centres = points[front].sum(axis=1)
     assert (np.einsum("ij,ij->i", triangle_normals(points, front), centres) < 0).all()
-    assert (twin == front[:, [1, 0, 2]]).all()
+    assert (empty == front[:, [1, 2, 2]]).all()
+    assert len({tuple(sorted(face)) for face in front.tolist()}) == faces
     # All faces together are the whole sphere: their areas add up to what a fine mesh gets close to.
     areas = np.linalg.norm(triangle_normals(points, front), axis=1) / 2
     assert 0.6 * 4 * np.pi < areas.sum() <= 4 * np.pi
-    # The line draw pairs consecutive indices: exactly the set of the faces' edges.
+    # The line draw pairs consecutive indices: every edge of the faces, and besides only empty pairs.
     line_pairs = indices.reshape(-1, 2)
     face_edges = edges(np.concatenate([front[:, [0, 1]], front[:, [1, 2]], front[:, [2, 0]]]))
-    assert edges(line_pairs) == face_edges and len(face_edges) == 30 * 4 ** subdivisions
+    assert edges(pair for pair in line_pairs if pair[0] != pair[1]) == face_edges
+    assert len(face_edges) == 30 * 4 ** subdivisions
     assert uploaded(mesh) == held(mesh)
 
 
-def test_a_culled_draw_fills_the_disc_once():
+def test_a_culled_draw_fills_the_disc():
     mesh = IcosahedronGeometry(3)
     target = RenderTarget(64, 64)
     try:
@@ -51,9 +53,9 @@ def test_a_culled_draw_fills_the_disc_once():
     assert abs(covered.sum() / (np.pi * (0.9 * 32) ** 2) - 1.0) < 0.05
 
 
-@pytest.mark.parametrize("subdivisions", [-1, 9])
+@pytest.mark.parametrize("subdivisions", [-1, 7])
 def test_subdivisions_outside_the_range_are_refused(subdivisions):
-    with pytest.raises(ValueError, match="subdivisions must lie between 0 and 8, not %d" % subdivisions):
+    with pytest.raises(ValueError, match="subdivisions must lie between 0 and 6, not %d" % subdivisions):
         IcosahedronGeometry(subdivisions)
 
 

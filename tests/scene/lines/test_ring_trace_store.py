@@ -1,3 +1,4 @@
+import ctypes
 import gc
 import pickle
 import struct
@@ -15,6 +16,7 @@ from tests.scene.lines.line_scene import (LineScene, RecordingContext, attribute
                                           float4, held_objects, point, position_bytes)
 from tests.unraisable import unraisable_reports
 from velk.opengl.buffers.mesh_store import MeshStore
+from velk.opengl.gl_errors import GlError
 from velk.scene.lines.ring_trace_store import CyclicLine, CyclicLineMeshStore
 
 RED, GREEN, BLUE, WHITE = (1.0, 0.0, 0.0, 1.0), (0.0, 1.0, 0.0, 1.0), (0.0, 0.0, 1.0, 1.0), (1.0, 1.0, 1.0, 1.0)
@@ -152,6 +154,17 @@ def test_a_failed_initial_upload_is_reported_and_tried_again():
     # Still uninitialised, so the second point moved every position onto itself, into the same slot.
     written = record(Vector3(2, 2, 2), GREEN, GREEN, 2.0)
     assert uploaded(store) == written + record(Vector3(2, 2, 2)) + written
+
+
+def test_a_failed_full_upload_is_an_error_naming_it():
+    store = CyclicLineMeshStore(3)
+    # An error flag raised around the upload, as running out of room would raise it; straight through
+    # libGL, past PyOpenGL's own checking.
+    ctypes.CDLL("libGL.so.1").glEnable(0xDEAD)
+    with pytest.raises(GlError, match=r"CyclicLineMeshStore.buffer_data \(3 records\)"):
+        store.buffer_data()
+    with pytest.raises(RuntimeError, match="holds 0 records"):
+        store.buffer_sub_data()
 
 
 def test_raw_views_stay_safe_across_resize_and_destruction():

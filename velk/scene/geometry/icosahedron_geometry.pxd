@@ -15,9 +15,9 @@ cdef class IcosahedronMeshStore(MeshStore):
 
 # A regular icosahedron inscribed in the unit sphere around the origin, each face split `subdivisions`
 # times into four by its edge midpoints, which are pushed out onto the sphere. Vertices are shared.
-# Every face is listed twice, as (A, B, C), clockwise seen from outside, and as (B, A, C): culled with
-# the back faces, the second adds nothing to a filled draw, and drawn as GL_LINES the six indices are
-# the face's three edges A-B, C-B and A-C.
+# Every face is listed as (A, B, C), clockwise seen from outside, then as the empty triangle (B, C, C):
+# drawn as GL_LINES the six indices are the edges A-B and C-B, and the corners are turned so that the
+# edge C-A left out is one that the neighbouring face draws. Every edge of the mesh shows.
 cdef class IcosahedronGeometry:
     cdef VertexArray vertex_array
     cdef VertexDescription vertex_description
@@ -25,4 +25,4 @@ cdef class IcosahedronGeometry:
     cdef readonly IntIndexBuffer indexbuffer
     cdef readonly int subdivisions
     cdef int midpoint(self, int a, int b, dict midpoints) except -1
-    cdef int add_face(self, int a, int b, int c, int depth, dict midpoints) except -1
+    cdef int add_face(self, int a, int b, int c, int depth, dict midpoints, list faces) except -1

@@ -17,6 +17,7 @@ from quallo.ds_math cimport to_double_single3
 from velk.opengl.buffers.record_layout cimport RecordLayout
 from velk.opengl.context cimport Context
 from velk.opengl.gl cimport glBufferData, glBufferSubData
+from velk.opengl.gl_errors cimport check_gl
 from velk.opengl.glconst cimport GL_ARRAY_BUFFER, GL_LINE_STRIP_ADJACENCY, GL_ONE, GL_STATIC_DRAW, GL_ZERO
 from velk.scene.draw_steps cimport bind_stage_setup, set_uniform_floats, set_world_matrix, unbind_vertex_array
 from velk.scene.lines.line_raster cimport blended_line_config
@@ -66,8 +67,10 @@ cdef class CyclicLineMeshStore(MeshStore):
         self.bind()
         glBufferData(GL_ARRAY_BUFFER, <Py_ssize_t>self.total_vertices * sizeof(CyclicLineVertex),
                      self._vertices.data(), GL_STATIC_DRAW)
-        self.gpu_records = self.total_vertices
         self.unbind()
+        # The whole ring, made once per length: the one upload here that can run out of room.
+        check_gl("CyclicLineMeshStore.buffer_data (%d records)" % self.total_vertices)
+        self.gpu_records = self.total_vertices
 
     cpdef void add(self, Vector3 position, Vector4f color, Vector4f outline, float id) except *:
         refuse_none(position, "position", Vector3)
