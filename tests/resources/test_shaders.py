@@ -6,12 +6,11 @@ import subprocess
 
 import pytest
 
-import velk.opengl.stage_setup  # noqa: F401  (registers the StageSetupBlock include text)
 from velk.opengl.glsl.program import Program
 from velk.opengl.glsl.shader_source import load_shader_source
 
-SHADER_ROOT = os.path.join(os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__)))),
-                           "velk", "resources", "shaders")
+ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+SHADER_ROOT = os.path.join(ROOT, "velk", "resources", "shaders")
 TINTED = ({"u_world_hi", "u_world_lo", "u_color", "u_id"}, {"StageSetupBlock"})
 
 # (vertex, fragment, geometry), the uniforms and blocks each program must offer.
@@ -23,6 +22,17 @@ PROGRAMS = [
     (("cover_card_vs.glsl", "cover_card_fs.glsl", "cover_card_gs.glsl"), ({"u_s_tex"}, set())),
 ]
 STAGES = {"_vs.glsl": "vert", "_fs.glsl": "frag", "_gs.glsl": "geom"}
+
+
+@pytest.fixture(scope="module", autouse=True)
+def include_texts():
+    """Import every module of the package: modules register the include texts that shaders use."""
+    import importlib
+    for directory, _, names in os.walk(os.path.join(ROOT, "velk")):
+        for name in names:
+            if name.endswith(".pyx"):
+                relative = os.path.relpath(os.path.join(directory, name[:-4]), ROOT)
+                importlib.import_module(relative.replace(os.sep, "."))
 
 
 def stage_files():
@@ -49,11 +59,13 @@ def test_each_program_links_with_the_interface_its_drawable_sets(paths, interfac
 
 
 @pytest.mark.skipif(shutil.which("glslangValidator") is None, reason="glslangValidator (glslang-tools) is absent")
-@pytest.mark.parametrize("path", stage_files())
-def test_glslang_finds_no_error(path, tmp_path):
-    stage = STAGES[path[-8:]]
-    expanded = tmp_path / ("shader." + stage)
-    expanded.write_text(load_shader_source(path).text)
-    result = subprocess.run(["glslangValidator", str(expanded)], capture_output=True, text=True, timeout=60)
-    assert result.returncode == 0, result.stdout + result.stderr
-    assert "ERROR" not in result.stdout
+def test_glslang_finds_no_error_in_any_stage_file(tmp_path):
+    # One run over every file (each its own shader, nothing linked), their includes expanded.
+    files = []
+    for number, path in enumerate(stage_files()):
+        expanded = tmp_path / ("%02d_%s.%s" % (number, path.replace("\\", "_")[:-8], STAGES[path[-8:]]))
+        expanded.write_text(load_shader_source(path).text)
+        files.append(str(expanded))
+    assert len(files) >= 12
+    result = subprocess.run(["glslangValidator"] + files, capture_output=True, text=True, timeout=120)
+    assert result.returncode == 0 and "ERROR" not in result.stdout, result.stdout + result.stderr

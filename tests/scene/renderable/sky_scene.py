@@ -118,6 +118,22 @@ class Scene:
         return (ndc.x + 1.0) * 0.5 * self.width, (1.0 - ndc.y) * 0.5 * self.height
 
 
+class PrimitiveCounter:
+    """Counts the primitives the draws inside the `with` block generate, through a GL query."""
+
+    def __enter__(self):
+        self.query = int(GL.glGenQueries(1))
+        GL.glBeginQuery(GL.GL_PRIMITIVES_GENERATED, self.query)
+        return self
+
+    def __exit__(self, *exc):
+        GL.glEndQuery(GL.GL_PRIMITIVES_GENERATED)
+        result = np.zeros(1, np.uint32)
+        GL.glGetQueryObjectuiv(self.query, GL.GL_QUERY_RESULT, result)
+        self.count = int(result[0])
+        GL.glDeleteQueries(1, [self.query])
+
+
 class PlacedCamera:
     """The members a stage setup and the drawables read, from another camera, with an eye of our own."""
 

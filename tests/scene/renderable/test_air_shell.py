@@ -1,9 +1,7 @@
 """The air shell: its parameter block against the driver's layout and the bytes in the GL buffer, its
 draw's GL effects (program, blocks, uniforms, raster state, unit 0, vertex array) and the sky it
 paints from space and from within, read back as pixels and pick ids."""
-import ctypes
 import math
-import os
 import pickle
 import struct
 
@@ -18,7 +16,7 @@ from quallo.vector3f import Vector3f
 from tests.double_split import split_double
 from tests.gl_drawing import compile_program
 from tests.gl_queries import bound_buffer, buffer_bytes, integer, uniform_block_layout
-from tests.scene.renderable.sky_scene import EARTH_RADIUS, SHELL_RADIUS, FloatTarget, Scene
+from tests.scene.renderable.sky_scene import EARTH_RADIUS, SHELL_RADIUS, FloatTarget, PrimitiveCounter, Scene
 from velk import resource
 from velk.opengl.glsl.glsl_reference_include import GlslReferenceInclude
 from velk.opengl.texture_unit import TextureSampler
@@ -34,7 +32,6 @@ MEMBERS = {
     "kr_4pi": (52, "f"), "km_4pi": (56, "f"), "scale": (60, "f"), "scale_depth": (64, "f"),
     "scale_over_scale_depth": (68, "f"), "g": (72, "f"), "g_sqr": (76, "f"),
 }
-GL_TRIANGLES_PER_INDEX = 1.0 / 3.0
 
 
 def expected_constants():
@@ -77,22 +74,6 @@ def member(data, name):
 @pytest.fixture(scope="module")
 def shell():
     return AirShell()
-
-
-class PrimitiveCounter:
-    """Counts the primitives the draws inside the `with` block generate, through a GL query."""
-
-    def __enter__(self):
-        self.query = int(GL.glGenQueries(1))
-        GL.glBeginQuery(GL.GL_PRIMITIVES_GENERATED, self.query)
-        return self
-
-    def __exit__(self, *exc):
-        GL.glEndQuery(GL.GL_PRIMITIVES_GENERATED)
-        result = np.zeros(1, np.uint32)
-        GL.glGetQueryObjectuiv(self.query, GL.GL_QUERY_RESULT, result)
-        self.count = int(result[0])
-        GL.glDeleteQueries(1, [self.query])
 
 
 def shell_draw(shell, transform=None, pick_id=5.0):

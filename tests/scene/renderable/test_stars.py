@@ -13,10 +13,8 @@ from quallo.transform import Transform
 from quallo.vector3 import Vector3
 from tests.gl_drawing import IdPainter
 from tests.gl_queries import integer, texture_image
-from tests.scene.renderable.sky_scene import Scene
-from tests.scene.renderable.test_air_shell import PrimitiveCounter
+from tests.scene.renderable.sky_scene import PrimitiveCounter, Scene
 from velk import resource
-from velk.opengl.texture_unit import TextureSampler
 from velk.scene.geometry.crowned_orb_mesh import CrownedOrbMesh
 from velk.scene.renderable.stars import Stars
 
