@@ -133,6 +133,17 @@ def test_a_sized_context_draws_its_default_framebuffer_and_reads_it_back(window_
     assert pixels[-1, -1].tolist() == [0, 0, 255, 255]
 
 
+def test_a_default_framebuffer_is_read_only_while_its_context_is_current(window_context, gl_context):
+    from velk.host import GlContextError
+    gl_context.make_current()
+    try:
+        with pytest.raises(GlContextError, match="make_current"):
+            window_context.read_pixels()
+    finally:
+        window_context.make_current()
+    assert len(window_context.read_pixels()) == window_context.width * window_context.height * 4
+
+
 def test_contexts_are_surfaceless_unless_given_a_size(gl_context):
     from velk.host import HeadlessContext
     assert (gl_context.width, gl_context.height) == (0, 0)

@@ -46,8 +46,8 @@ OUTPUT_NAME = "dejavu_sans"
 
 # Printable ASCII, Latin-1, Latin Extended-A (for place names beyond Latin-1) and a few marks that
 # labels use; U+FFFD stands in for characters the typeface lacks.
-CHARACTERS = ([chr(c) for c in range(0x20, 0x7F)] + [chr(c) for c in range(0xA0, 0x100)]
-              + [chr(c) for c in range(0x100, 0x180)] + list("\u2013\u2014\u2018\u2019\u201C\u201D\u2022\u2026\u20AC\uFFFD"))
+CHARACTERS = ([chr(c) for c in range(0x20, 0x7F)] + [chr(c) for c in range(0xA0, 0x180)]
+              + list("\u2013\u2014\u2018\u2019\u201C\u201D\u2022\u2026\u20AC\uFFFD"))
 
 
 def render_glyph(face, character):

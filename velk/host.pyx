@@ -185,6 +185,8 @@ cdef class HeadlessContext:
         cdef GLint previous_framebuffer = 0, previous_pack_buffer = 0, previous_alignment = 4
         if self._surface == NULL:
             raise ValueError("this context is surfaceless: it has no default framebuffer to read")
+        if eglGetCurrentContext() != self._context:
+            raise GlContextError("read_pixels() needs this context current (make_current() first)")
         pixels = PyBytes_FromStringAndSize(NULL, <Py_ssize_t>self.width * self.height * 4)
         glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &previous_framebuffer)
         glGetIntegerv(GL_PIXEL_PACK_BUFFER_BINDING, &previous_pack_buffer)

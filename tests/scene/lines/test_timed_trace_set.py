@@ -322,10 +322,10 @@ def test_joins_have_neither_gaps_nor_spikes(turn):
     angle = math.radians(turn)
     c = (b[0] + 45.0 * math.cos(angle), b[1] + 45.0 * math.sin(angle))
     trace_set = TimedTraceSet()
-    color = Vector4f(*RED)
-    trace_set.begin_line(point(*a), color, color, 0.0, width, 5.0)
-    trace_set.add_to_line(point(*b), color, color, 0.0, width, 5.0)
-    trace_set.end_line(point(*c), color, color, 0.0, width, 5.0)
+    color, outline = Vector4f(*RED), Vector4f(*BLUE)
+    trace_set.begin_line(point(*a), color, outline, 0.0, width, 5.0)
+    trace_set.add_to_line(point(*b), color, outline, 0.0, width, 5.0)
+    trace_set.end_line(point(*c), color, outline, 0.0, width, 5.0)
     colors, ids = scene.render(trace_set.draw)
     distance = distance_to_polyline([a, b, c], 120, 120)
     drawn = covered(colors)
@@ -340,6 +340,11 @@ def test_joins_have_neither_gaps_nor_spikes(turn):
     must_draw = (distance < width / 2 - 0.75) & ~near_ends & ((to_joint > width / 2) | (to_joint < inner_radius - 0.75))
     assert drawn[must_draw].all()
     assert not drawn[distance > width / 2 + 0.75 + (width / 2) * (to_joint < width)].any()
+    # The outline runs along the edges only (and a bevel's edge): no segment draws its edge across the
+    # other's body. Past 150 degrees the inner edges cross too far out for these segments, which overlap.
+    if turn <= 150:
+        deep = (distance < width / 2 - 1.75) & ~near_ends & ((to_joint > width / 2) | (turn <= 120))
+        assert (colors[deep] == [255, 0, 0, 255]).all()
     assert set(ids[drawn]) == {5.0}
 
 
@@ -447,3 +452,28 @@ def test_a_failing_draw_keeps_its_batch_for_the_next(scene):
     scene.render(lambda context, stage: trace_set.draw(recorder, stage))
     assert recorder.calls[0][2] == 7
     assert vertex_array_binding() == 0
+
+
+FULL_STORE = """
+from libc.limits cimport INT_MAX
+from velk.scene.lines.timed_trace_set cimport DynamicAnimatedLineMeshStore
+
+def fill_up(DynamicAnimatedLineMeshStore store):
+    store.count = INT_MAX
+
+def count(DynamicAnimatedLineMeshStore store):
+    return store.count
+"""
+
+
+def test_a_store_that_holds_all_a_draw_can_count_takes_no_more(tmp_path_factory):
+    from tests.cython_snippet import build_module
+    reach = build_module("full_store", FULL_STORE, tmp_path_factory.mktemp("full_store"))
+    store = DynamicAnimatedLineMeshStore()
+    store.flush()
+    reach.fill_up(store)
+    with pytest.raises(OverflowError, match="holds 2147483647 records"):
+        store.add(point(1, 1), Vector4f(), Vector4f(), 0.0, 0.0)
+    with pytest.raises(OverflowError):
+        store.buffer_data()
+    assert reach.count(store) == 2 ** 31 - 1 and len(store.vertices) == 1

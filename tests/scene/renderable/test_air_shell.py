@@ -13,6 +13,7 @@ from quallo.quaternion import Quaternion
 from quallo.transform import Transform
 from quallo.vector3 import Vector3
 from quallo.vector3f import Vector3f
+from quallo.vector4 import Vector4
 from tests.double_split import split_double
 from tests.gl_drawing import compile_program
 from tests.gl_queries import bound_buffer, buffer_bytes, integer, uniform_block_layout
@@ -276,12 +277,22 @@ def test_a_draw_without_a_usable_sun_or_camera_raises_before_drawing(sky_interna
         class camera:
             eye = Vector3f(1.0, 2.0, 3.0)     # to_float() of a Vector3f does not exist
 
+    class FourComponentEye:
+        param_store = scene.stage.param_store
+
+        class camera:
+            eye = Vector4(1.0, 2.0, 3.0, 1.0)     # to_float() gives a Vector4f
+
     # A zero sun direction has no unit vector: the math package refuses it.
-    for sun, stage, error in [(None, scene.stage, TypeError), (Vector3f(), scene.stage, ZeroDivisionError),
-                              (Vector3f(0, 0, 1), NoCamera(), AttributeError),
-                              (Vector3f(0, 0, 1), BadEye(), AttributeError)]:
+    for sun, stage, error, message in [
+            (None, scene.stage, TypeError, "Cannot convert NoneType to quallo.vector3f.Vector3f"),
+            (Vector3f(), scene.stage, ZeroDivisionError, ""),
+            (Vector3f(0, 0, 1), NoCamera(), AttributeError, "camera"),
+            (Vector3f(0, 0, 1), BadEye(), AttributeError, "to_float"),
+            (Vector3f(0, 0, 1), FourComponentEye(), TypeError,
+             "Cannot convert quallo.vector4f.Vector4f to quallo.vector3f.Vector3f")]:
         shell.sun_direction = sun
-        with PrimitiveCounter() as counter, pytest.raises(error):
+        with PrimitiveCounter() as counter, pytest.raises(error, match=message):
             shell.draw(scene.context, stage, Transform(), 1.0)
         assert counter.count == 0
     shell.sun_direction = Vector3f(0.0, 0.0, 1.0)

@@ -208,3 +208,18 @@ def test_documentation_of_the_sweep_volume_and_of_draw():
     for renderable_class in (SweepVolume, Icosahedron, CrownedOrb, Graticule):
         assert renderable_class.draw.__doc__.startswith(
             "%s.draw(self, context, stage_setup, Transform transform, float id)" % renderable_class.__name__)
+
+
+def test_a_mesh_built_without_indices_still_gets_both_draws():
+    from tests.unraisable import unraisable_reports
+    with unraisable_reports() as reports:
+        # No subdivisions: each face of the mesh fails to build (and says so), leaving no index.
+        volume = SweepVolume(0.0, 1.0, 0.0, 0.5, 1.0, 2.0, 0, 0, True, Vector4f(1.0, 1.0, 1.0, 1.0))
+    assert reports and all(report.error_type is ZeroDivisionError for report in reports)
+    stage, context = stage_setup(), RecordingContext()
+    context.begin_scene(stage)
+    volume.draw(context, stage, Transform(), 1.0)
+    context.end_scene()
+    assert [(primitive, count) for primitive, count, _ in context.calls] == [(GL.GL_TRIANGLES, 0), (GL.GL_LINES, 0)]
+    assert stage.frame_buffer.get_pixel_id(WIDTH // 2, HEIGHT // 2) == 0.0
+    context.reset_state()

@@ -143,3 +143,10 @@ class PickingPass:
         """The colour image over black, for looking at."""
         rgb = self.colors[..., :3].astype(np.float32) * (self.colors[..., 3:] / 255.0)
         write_image(path, np.round(rgb).astype(np.uint8)[::-1])
+
+
+@pytest.fixture(scope="session")
+def typeface_fields(tmp_path_factory):
+    """The typeface classes' fields as another module reads them through the declaration file."""
+    from tests.scene.sprites.typefaces import FIELD_READER
+    return build_module("typeface_fields", FIELD_READER, tmp_path_factory.mktemp("typeface_fields"))

@@ -5,26 +5,28 @@ import numpy as np
 import pytest
 
 from velk.scene.sprites.typeface_sheet import Glyph
-from tests.scene.sprites.typefaces import fields  # noqa: F401 (fixture)
 
 pytestmark = pytest.mark.no_gl
 
 
-def test_a_new_glyph_is_all_zero(fields):
+def test_a_new_glyph_is_all_zero(typeface_fields):
     glyph = Glyph()
     assert (glyph.id, glyph.width, glyph.height) == (0, 0, 0)
     assert (glyph.u, glyph.v, glyph.u2, glyph.v2) == (0.0, 0.0, 0.0, 0.0)
     assert all(glyph.get_kerning(code) == 0 for code in range(65536))
-    assert fields.glyph_fields(glyph) == dict(x=0, y=0, xoffset=0, yoffset=0, xadvance=0, page=0, chnl=0)
+    assert typeface_fields.glyph_fields(glyph) == dict(x=0, y=0, xoffset=0, yoffset=0, xadvance=0, page=0,
+                                                       chnl=0)
 
 
-def test_constructor_arguments_by_position_and_keyword(fields):
+def test_constructor_arguments_by_position_and_keyword(typeface_fields):
     glyph = Glyph(65, 1, 2, 3, 4, 5, 6, 7, 8, 9)
     assert (glyph.id, glyph.width, glyph.height) == (65, 3, 4)
-    assert fields.glyph_fields(glyph) == dict(x=1, y=2, xoffset=5, yoffset=6, xadvance=7, page=8, chnl=9)
+    assert typeface_fields.glyph_fields(glyph) == dict(x=1, y=2, xoffset=5, yoffset=6, xadvance=7, page=8,
+                                                       chnl=9)
     glyph = Glyph(width=7.9, xoffset="-3", page="2")
     assert glyph.width == 7
-    assert fields.glyph_fields(glyph)["xoffset"] == -3 and fields.glyph_fields(glyph)["page"] == 2
+    held = typeface_fields.glyph_fields(glyph)
+    assert held["xoffset"] == -3 and held["page"] == 2
 
 
 @pytest.mark.parametrize("arguments, error", [

@@ -6,7 +6,7 @@ import pytest
 
 from quallo.vector4f import Vector4f
 from velk.scene.sprites.typeface_sheet import Glyph, GlyphLine, TypefaceSheet
-from tests.scene.sprites.typefaces import HEADER, fields, write_typeface  # noqa: F401 (fixture)
+from tests.scene.sprites.typefaces import HEADER, write_typeface
 from tests.unraisable import unraisable_reports
 
 # A with xoffset 1, width 10, height 12, advance 11, and kerning -2 before V; V with width 9, height 12.
@@ -36,9 +36,9 @@ def line(sheet, text, scaling=1.0, colors=(WHITE, BLACK, RED)):
 
 
 @pytest.fixture
-def records(fields):
+def records(typeface_fields):
     """The records of a line, which the billboard list reads through the declaration file."""
-    return lambda gl: fields.line_fields(gl)["vertices"]
+    return lambda gl: typeface_fields.line_fields(gl)["vertices"]
 
 
 @pytest.fixture
@@ -78,20 +78,21 @@ def test_records_carry_the_line_colours_and_the_glyph_texture(sheet, records):
         "_color": dict(zip("xyzw", WHITE)), "_outline_color": dict(zip("xyzw", BLACK)),
         "_glow_color": dict(zip("xyzw", RED)), "_depth": 0.0, "_scale": 1.0, "_layer": 0.0, "_id": 0.0}
     # The glyph's lower-left corner samples its lower edge in GL rows: V lies at rows 4..16 from the top.
-    assert (record["_tex_min"]["y"], record["_tex_max"]["y"]) == (np.float32(1 - 16 / 32), np.float32(1 - 4 / 32))
+    assert record["_tex_min"]["y"] == np.float32(1 - 16 / 32)
+    assert record["_tex_max"]["y"] == np.float32(1 - 4 / 32)
 
 
-def test_the_line_holds_its_sheet_and_colours_but_copies_values_into_records(sheet, fields):
+def test_the_line_holds_its_sheet_and_colours_but_copies_values_into_records(sheet, typeface_fields):
     color = Vector4f(*WHITE)
     gl = GlyphLine(sheet, "A", 1.5, color, Vector4f(*BLACK), Vector4f(*RED))
-    held = fields.line_fields(gl)
+    held = typeface_fields.line_fields(gl)
     assert held["font"] is sheet and held["color"] is color
     assert (held["scaling"].x, held["scaling"].y) == (1.5, 1.5)
     assert held["glyphs"] == [sheet.glyphs[65]] and len(held["vertices"]) == 1
     color.x = 0.25
-    assert fields.line_fields(gl)["vertices"][0]["_color"]["x"] == 1.0
+    assert typeface_fields.line_fields(gl)["vertices"][0]["_color"]["x"] == 1.0
     gl.set_text("A")
-    assert fields.line_fields(gl)["vertices"][0]["_color"]["x"] == 0.25
+    assert typeface_fields.line_fields(gl)["vertices"][0]["_color"]["x"] == 0.25
 
 
 def test_set_text_replaces_records_and_bounds(sheet, corners, records):
@@ -105,11 +106,11 @@ def test_set_text_replaces_records_and_bounds(sheet, corners, records):
         line(sheet, "")
 
 
-def test_a_character_without_glyph_is_drawn_as_the_replacement(sheet, fields, corners):
+def test_a_character_without_glyph_is_drawn_as_the_replacement(sheet, typeface_fields, corners):
     gl = line(sheet, "A\u00e9V")
     question = sheet.glyphs[63]
-    assert fields.line_fields(gl)["glyphs"] == [sheet.glyphs[65], None, sheet.glyphs[86]]
-    record = fields.line_fields(gl)["vertices"][1]
+    assert typeface_fields.line_fields(gl)["glyphs"] == [sheet.glyphs[65], None, sheet.glyphs[86]]
+    record = typeface_fields.line_fields(gl)["vertices"][1]
     assert (record["_tex_min"]["x"], record["_tex_max"]["x"]) == (question.u, question.u2)
     # Pen: A advances 11 (no kerning before "?"), "?" advances 7 and kerns -1 before V.
     assert corners(gl)[1:] == [((10, -14), (16, -2)), ((16, -13), (25, -1))]

@@ -7,7 +7,7 @@ import pytest
 from velk.resource import get_path
 from velk.scene.sprites.typeface_sheet import Glyph, TypefaceSheet
 from tests.gl_queries import texture_image
-from tests.scene.sprites.typefaces import HEADER, fields, write_typeface  # noqa: F401 (fixture)
+from tests.scene.sprites.typefaces import HEADER, write_typeface
 
 F32 = np.float32
 
@@ -18,10 +18,10 @@ def load(path):
     return sheet
 
 
-def test_a_new_sheet_is_empty(fields):
+def test_a_new_sheet_is_empty(typeface_fields):
     sheet = TypefaceSheet("ignored", key=1)
     assert sheet.textures == [] and sheet.glyphs == {} and sheet.line_height == 0.0
-    assert fields.sheet_fields(sheet) == dict(
+    assert typeface_fields.sheet_fields(sheet) == dict(
         padding=[0.0] * 4, vertical_padding=0.0, line_height=0.0, cap_height=1.0, base=0.0, cap_offset=0.0,
         descent=0.0, line_advance=0.0, space_width=0.0, y_flipped=0)
     with pytest.raises(IndexError):
@@ -30,7 +30,7 @@ def test_a_new_sheet_is_empty(fields):
         pickle.dumps(sheet)
 
 
-def test_line_metrics(tmp_path, fields):
+def test_line_metrics(tmp_path, typeface_fields):
     path = write_typeface(tmp_path, [
         'whatever face="Test" padding=2,3,4,5,9',
         "anything lineHeight=22.5 base=10",
@@ -40,27 +40,27 @@ def test_line_metrics(tmp_path, fields):
         "char id=95 x=16 y=0 width=0 height=25 yoffset=30",
     ])
     sheet = load(path)
-    metrics = fields.sheet_fields(sheet)
+    metrics = typeface_fields.sheet_fields(sheet)
     assert metrics["padding"] == [2.0, 3.0, 4.0, 5.0] and metrics["vertical_padding"] == 6.0
     assert sheet.line_height == 22.5 and metrics["line_advance"] == -22.5 and metrics["base"] == 10.0
     # M ends at -(12 + 2) + 10 = -4 below the baseline, l above it; "_" has no width and does not count.
     assert metrics["descent"] == -4.0 + 4.0
     assert metrics["cap_height"] == 12.0 - 6.0 and metrics["cap_offset"] == 10.0 - 6.0
-    assert fields.glyph_fields(sheet.glyphs[77])["yoffset"] == -14
-    assert fields.glyph_fields(sheet.glyphs[108])["yoffset"] == -10
+    assert typeface_fields.glyph_fields(sheet.glyphs[77])["yoffset"] == -14
+    assert typeface_fields.glyph_fields(sheet.glyphs[108])["yoffset"] == -10
     # No space in the descriptor: one is made from "l", padded left and right.
     space = sheet.glyphs[32]
     assert list(sheet.glyphs) == [77, 108, 95, 32]
     assert (space.id, space.width, space.height) == (32, 7 + 3 + 5, 0)
-    assert fields.glyph_fields(space)["xoffset"] == -3 and metrics["space_width"] == 15.0
+    assert typeface_fields.glyph_fields(space)["xoffset"] == -3 and metrics["space_width"] == 15.0
 
 
-def test_cap_height_without_capitals_takes_the_tallest_inked_glyph(tmp_path, fields):
+def test_cap_height_without_capitals_takes_the_tallest_inked_glyph(tmp_path, typeface_fields):
     sheet = load(write_typeface(tmp_path, HEADER + [
         "char id=32 x=0 y=0 width=3 height=0 xadvance=5",
         "char id=97 x=0 y=0 width=5 height=9",
         "char id=98 x=8 y=0 width=0 height=30"]))
-    metrics = fields.sheet_fields(sheet)
+    metrics = typeface_fields.sheet_fields(sheet)
     assert metrics["cap_height"] == 9.0 and metrics["space_width"] == 3.0
     assert sheet.glyphs[32].width == 3
 
@@ -147,7 +147,7 @@ def test_page_textures_and_gl_texture_coordinates(tmp_path):
     assert (pixels[rows, columns] == 255).all() and pixels.sum() == 255 * 40
 
 
-def test_a_second_descriptor_indexes_its_own_pages(tmp_path, fields):
+def test_a_second_descriptor_indexes_its_own_pages(tmp_path, typeface_fields):
     first = write_typeface(tmp_path / "first", HEADER + ["char id=65 x=0 y=0 width=8 height=8 page=0"])
     second = write_typeface(tmp_path / "second", HEADER[:2] + [
         'page id=0 file="a.png"', 'page id=1 file="b.png"',
@@ -159,7 +159,7 @@ def test_a_second_descriptor_indexes_its_own_pages(tmp_path, fields):
     sheet.load_file(first)
     sheet.load_file(second)
     assert [t.width for t in sheet.textures] == [64, 32, 128]
-    pages = {code: fields.glyph_fields(glyph)["page"] for code, glyph in sheet.glyphs.items()}
+    pages = {code: typeface_fields.glyph_fields(glyph)["page"] for code, glyph in sheet.glyphs.items()}
     assert pages == {65: 1, 32: 0, 66: 2, 67: 1}
     b = sheet.glyphs[66]
     assert (b.u, b.u2, b.v, b.v2) == (0.25, 0.5, 0.25, 0.5)
@@ -234,13 +234,13 @@ def test_bad_descriptors_name_the_file_and_line(tmp_path, lines, error, line):
     assert ("line %d:" % line in message) == (line != 0)
 
 
-def test_a_failed_load_keeps_what_it_did(tmp_path, fields):
+def test_a_failed_load_keeps_what_it_did(tmp_path, typeface_fields):
     sheet = TypefaceSheet()
     with pytest.raises(IndexError):
         sheet.load_file(write_typeface(tmp_path, HEADER + ["char id=65 x=0 y=0 width=1 height=1",
                                                            "char id=66 x=0 y=0 width=1 height=1 page=3"]))
     assert len(sheet.textures) == 1 and list(sheet.glyphs) == [65, 66, 32]
-    assert fields.sheet_fields(sheet)["line_height"] == 20.0
+    assert typeface_fields.sheet_fields(sheet)["line_height"] == 20.0
 
 
 def test_a_missing_descriptor_names_itself(tmp_path):

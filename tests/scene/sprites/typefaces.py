@@ -1,9 +1,6 @@
 """Small typefaces written for a test, and a view of the typeface classes' fields without properties."""
 import numpy as np
-import pytest
 from PIL import Image
-
-from tests.cython_snippet import build_module
 
 HEADER = ['info face="Test" size=16 bold=0 padding=0,0,0,0 spacing=0,0',
           "common lineHeight=20 base=16 scaleW=64 scaleH=32 pages=1",
@@ -42,8 +39,3 @@ def line_fields(GlyphLine line):
                 color=line.color, outline_color=line.outline_color, glow_color=line.glow_color)
 """
 
-
-@pytest.fixture(scope="session")
-def fields(tmp_path_factory):
-    """The typeface classes' fields as another module reads them through the declaration file."""
-    return build_module("typeface_fields", FIELD_READER, tmp_path_factory.mktemp("typeface_fields"))

@@ -13,6 +13,7 @@ from quallo.arguments cimport refuse_none, require_value
 from quallo.transform cimport Transform
 from quallo.vector3f cimport Vector3f
 from velk.opengl.buffers.param_store cimport ParamStore
+from velk.opengl.glconst cimport GL_CCW, GL_ONE, GL_ONE_MINUS_SRC_ALPHA, GL_SRC_ALPHA, GL_TRIANGLES, GL_ZERO
 from velk.opengl.glsl.program cimport Program, UniformBlock
 from velk.opengl.pass_setup cimport PassSetup
 from velk.opengl.raster_config.raster_config cimport RasterConfig
@@ -36,13 +37,6 @@ cdef float WAVELENGTH_RED = 0.65
 cdef float WAVELENGTH_GREEN = 0.57
 cdef float WAVELENGTH_BLUE = 0.475
 cdef int SHELL_DEPTH = 6
-
-DEF GL_TRIANGLES = 0x0004
-DEF GL_ONE = 1
-DEF GL_ZERO = 0
-DEF GL_SRC_ALPHA = 0x0302
-DEF GL_ONE_MINUS_SRC_ALPHA = 0x0303
-DEF GL_CCW = 0x0901
 
 # std140 declaration of the block; AirShellBlock in air_shell.pxd is its host image, byte for byte.
 air_shell_uniform_block = "\n".join([

@@ -10,6 +10,7 @@ cimport cython
 from quallo.arguments cimport refuse_none, require_value
 from quallo.transform cimport Transform
 from velk.opengl.buffers.texture cimport Texture2D
+from velk.opengl.glconst cimport GL_CCW, GL_CLAMP, GL_LINEAR, GL_LINEAR_MIPMAP_LINEAR, GL_REPEAT, GL_TRIANGLES
 from velk.opengl.glsl.program cimport Program, Uniform
 from velk.opengl.pass_setup cimport PassSetup
 from velk.opengl.raster_config.raster_config cimport RasterConfig
@@ -20,13 +21,6 @@ from velk.scene.geometry.crowned_orb_mesh cimport CrownedOrbMesh
 
 from velk import resource
 from velk.opengl.buffers.texture import TextureParameters2D
-
-DEF GL_TRIANGLES = 0x0004
-DEF GL_CCW = 0x0901
-DEF GL_LINEAR = 0x2601
-DEF GL_LINEAR_MIPMAP_LINEAR = 0x2703
-DEF GL_REPEAT = 0x2901
-DEF GL_CLAMP = 0x2900
 
 cdef double SPHERE_RADIUS = 100.0
 cdef int SPHERE_DEPTH = 4

@@ -45,6 +45,10 @@ cdef class Glyph:
 
     def __init__(self, int id=0, int x=0, int y=0, int width=0, int height=0, xoffset=0, yoffset=0,
                  xadvance=0, page=0, chnl=0):
+        """Glyph(int id=0, int x=0, int y=0, int width=0, int height=0, xoffset=0, yoffset=0, xadvance=0,
+        page=0, chnl=0)
+
+        Every value omitted is 0; the last five also accept strings holding an integer."""
         self.id = id
         self.x = x
         self.y = y
@@ -88,6 +92,7 @@ cdef class Glyph:
             self.v, self.v2 = far, near
 
 
+@cython.auto_pickle(False)
 cdef class _Located:
     """Where in a descriptor a step is: the file, and the line (from 1) or 0 for the file as a whole."""
     cdef str path
@@ -330,6 +335,10 @@ cdef class GlyphLine:
 
     def __init__(self, TypefaceSheet font not None, str text not None, float scaling,
                  Vector4f color not None, Vector4f outline_color not None, Vector4f glow_color not None):
+        """GlyphLine(TypefaceSheet font, str text, float scaling, Vector4f color, Vector4f outline_color,
+        Vector4f glow_color)
+
+        Lay `text` out with `font` at `scaling` times its size; the records take the three colours."""
         self.glyphs = []
         self.font = font
         self.scaling = Vector2f(scaling, scaling)

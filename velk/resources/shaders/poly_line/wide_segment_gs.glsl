@@ -1,8 +1,8 @@
 // The geometry stage of both line batches: a segment of a line strip with adjacency (inputs 1 to 2, with
 // inputs 0 and 3 its neighbours) becomes a quad of the points' widths in pixels on screen. Where a
 // neighbouring segment is drawn too, the quad's end is mitred against it; past a turn of 120 degrees
-// the miter would spike, so the ends stay square and the segment fills the outer wedge of its start
-// with a bevel triangle. The inputs carry plain clip positions; logarithmic depth is applied here, to
+// the miter would spike, so the outer corners stay square and the segment fills the outer wedge of its
+// start with a bevel triangle (see join()). The inputs carry plain clip positions; logarithmic depth is applied here, to
 // the corners actually emitted, after a segment crossing the near side has been cut there.
 //
 // The including shader defines the three functions declared below and calls draw_wide_segment() from
@@ -11,7 +11,7 @@
 #include "../common/log_depth.glsl"
 
 layout(lines_adjacency) in;
-layout(triangle_strip, max_vertices = 7) out;
+layout(triangle_strip, max_vertices = 9) out;
 
 // Whether the segment from input a to input b (a < b) is drawn at all.
 bool segment_drawn(int a, int b);
@@ -62,38 +62,63 @@ void emit_corner(vec2 screen, float w, float across, float half_w, float along)
     EmitVertex();
 }
 
-// Direction on screen from `from` to the neighbour `neighbour`, when the segment between them is drawn
-// and lies in front of the near side; false otherwise.
-bool neighbour_direction(int from, int neighbour, vec2 from_screen, out vec2 direction)
+// Direction and distance on screen from `from` to the neighbour `neighbour`, when the segment between
+// them is drawn and lies in front of the near side; false otherwise.
+bool neighbour_direction(int from, int neighbour, vec2 from_screen, out vec2 direction, out float distance)
 {
     direction = vec2(0.0);
+    distance = 0.0;
     bool drawn = neighbour < from ? segment_drawn(neighbour, from) : segment_drawn(from, neighbour);
     if (!drawn || gl_in[neighbour].gl_Position.w < near_w())
         return false;
     vec2 d = to_screen(gl_in[neighbour].gl_Position) - from_screen;
-    float length_d = length(d);
-    if (length_d < MIN_SCREEN_LENGTH)
+    distance = length(d);
+    if (distance < MIN_SCREEN_LENGTH)
         return false;
-    direction = d / length_d;
+    direction = d / distance;
     return true;
 }
 
-// The offset from the centre line to the left edge where this segment (normal `normal`) meets the one
-// of normal `other_normal`: along the miter when the turn allows, else square (`bevel` set).
-vec2 joint_offset(vec2 normal, vec2 other_normal, float half_w, out bool bevel)
+// Where this segment's left and right edges end at a joint with a neighbouring segment, as offsets from
+// the joint. `normal` and `own_length` are this segment's, `other_normal` and `other_length` the
+// neighbour's; `turn` is positive when the line turns left there. Up to 120 degrees both edges end on
+// the miter. Past that the outer edge ends square (the caller fills the outer wedge, true is returned)
+// and the inner edge ends where the two inner edges cross, if that lies within the first half of both
+// segments, so that neither draws its edge across the other; square otherwise. `apex` is where the
+// inner edge ends on the joint's own side: the crossing, or the joint itself.
+bool join(vec2 normal, vec2 other_normal, float half_w, float own_length, float other_length, float turn,
+          out vec2 left, out vec2 right, out vec2 apex)
 {
+    left = normal * half_w;
+    right = -left;
+    apex = vec2(0.0);
     vec2 miter = normal + other_normal;
     float length_m = length(miter);
-    if (length_m > 1e-3) {
-        miter /= length_m;
-        float c = dot(miter, normal);
-        if (c >= MITER_MIN_COS) {
-            bevel = false;
-            return miter * (half_w / c);
-        }
+    if (length_m < 1e-3)
+        return true;
+    miter /= length_m;
+    float c = dot(miter, normal);
+    // Where the left edges cross; the right edges cross opposite it.
+    vec2 crossing = miter * (half_w / c);
+    if (c >= MITER_MIN_COS) {
+        left = crossing;
+        right = -crossing;
+        return false;
     }
-    bevel = true;
-    return normal * half_w;
+    float reach = half_w * sqrt(1.0 - c * c) / c;
+    if (reach <= 0.5 * min(own_length, other_length)) {
+        apex = turn > 0.0 ? crossing : -crossing;
+        if (turn > 0.0)
+            left = apex;
+        else
+            right = apex;
+    }
+    return true;
+}
+
+float cross_2d(vec2 a, vec2 b)
+{
+    return a.x * b.y - a.y * b.x;
 }
 
 void draw_wide_segment()
@@ -121,32 +146,41 @@ void draw_wide_segment()
     float half_a = mix(half_width(1), half_width(2), t1);
     float half_b = mix(half_width(1), half_width(2), t2);
 
-    vec2 offset_a = normal * half_a;
-    vec2 offset_b = normal * half_b;
+    vec2 left_a = normal * half_a;
+    vec2 right_a = -left_a;
+    vec2 left_b = normal * half_b;
+    vec2 right_b = -left_b;
     vec2 direction;
+    float distance;
     bool bevel_a = false;
-    bool bevel_b;
-    vec2 previous_normal = normal;
-    if (t1 == 0.0 && neighbour_direction(1, 0, sa, direction)) {
-        previous_normal = left_of(-direction);
-        offset_a = joint_offset(normal, previous_normal, half_a, bevel_a);
+    vec2 apex_a, apex_b;
+    vec2 incoming = d;
+    if (t1 == 0.0 && neighbour_direction(1, 0, sa, direction, distance)) {
+        incoming = -direction;
+        bevel_a = join(normal, left_of(incoming), half_a, length_d, distance, cross_2d(incoming, d),
+                       left_a, right_a, apex_a);
     }
-    if (t2 == 1.0 && neighbour_direction(2, 3, sb, direction))
-        offset_b = joint_offset(normal, left_of(direction), half_b, bevel_b);
+    if (t2 == 1.0 && neighbour_direction(2, 3, sb, direction, distance))
+        join(normal, left_of(direction), half_b, length_d, distance, cross_2d(d, direction), left_b, right_b,
+             apex_b);
 
-    emit_corner(sa - offset_a, a.w, -half_a, half_a, t1);
-    emit_corner(sa + offset_a, a.w, half_a, half_a, t1);
-    emit_corner(sb - offset_b, b.w, -half_b, half_b, t2);
-    emit_corner(sb + offset_b, b.w, half_b, half_b, t2);
+    emit_corner(sa + right_a, a.w, -half_a, half_a, t1);
+    emit_corner(sa + left_a, a.w, half_a, half_a, t1);
+    emit_corner(sb + right_b, b.w, -half_b, half_b, t2);
+    emit_corner(sb + left_b, b.w, half_b, half_b, t2);
     EndPrimitive();
 
     if (bevel_a) {
-        // The wedge on the outer side of the turn, between the previous segment's square end and ours.
-        vec2 incoming = -left_of(previous_normal);
-        float side = incoming.x * d.y - incoming.y * d.x > 0.0 ? -1.0 : 1.0;
+        // The rest of the joint, as a fan around it: from where both inner edges end over the previous
+        // segment's square end to the outer wedge and back over our own square end. The fan's corners
+        // carry the distances to the centre lines, so the outline follows the edges here too.
+        float side = cross_2d(incoming, d) > 0.0 ? -1.0 : 1.0;
+        float apex_across = apex_a == vec2(0.0) ? 0.0 : -side * half_a;
+        emit_corner(sa + apex_a, a.w, apex_across, half_a, t1);
+        emit_corner(sa + side * left_of(incoming) * half_a, a.w, side * half_a, half_a, t1);
         emit_corner(sa, a.w, 0.0, half_a, t1);
-        emit_corner(sa + side * previous_normal * half_a, a.w, side * half_a, half_a, t1);
         emit_corner(sa + side * normal * half_a, a.w, side * half_a, half_a, t1);
+        emit_corner(sa + apex_a, a.w, apex_across, half_a, t1);
         EndPrimitive();
     }
 }
