@@ -106,7 +106,11 @@ def window_context():
         yield _window_context
         error = GL.glGetError()
     finally:
+        # An error printed as unraisable leaves its traceback in sys.last_traceback, whose frames hold
+        # the test's GL objects: let them go while their context is current.
         import gc
+        import sys
+        sys.last_type = sys.last_value = sys.last_traceback = None
         gc.collect()
         current_context()
     if error != GL.GL_NO_ERROR:

@@ -47,6 +47,10 @@ INTEGER_TYPES = {"int", "long", "GLuint", "GLint", "GLenum", "GLsizei", "GLsizei
 FLOAT_TYPES = {"float", "double", "GLfloat", "GLdouble", "GLclampf"}
 SIGNATURE = re.compile(r"^(?:\w+\.)?(\w+)\((.*?)\)(?:\s*->.*)?$", re.M)
 REPEATS = 20
+# Callables without a signature line are tried with up to this many arguments.
+MOST_PROBED = 4
+ARITY_ERROR = re.compile(r"takes (exactly |at least |at most |no )?(\d+ )?(positional )?arguments?|"
+                         r"positional argument|missing \d+ required")
 
 
 def module_names():
@@ -118,6 +122,7 @@ class Walk:
             for name, value in public_members(module):
                 self.members.append(("%s.%s" % (module_name, name), value))
         self.classes = {value.__name__: value for _, value in self.members if isinstance(value, type)}
+        self.arities = {}
         self.cases = list(self.build_cases())
 
     # Plausible values: what a careful caller would pass, so that one hostile value at a time reaches the
@@ -140,24 +145,38 @@ class Walk:
             return self.instance(self.classes[kind], depth + 1)
         return 1
 
-    def constructor_parameters(self, cls):
-        parameters = parameters_of(cls, cls.__name__)
-        return parameters if parameters is not None else []
-
     def instance(self, cls, depth=0):
         """An instance made with plausible arguments, or None when none can be made."""
-        parameters = self.constructor_parameters(cls)
-        required = [self.plausible(kind, depth) for kind, needed in parameters if needed]
-        attempts = [required] + [[1] * count for count in range(4) if count != len(required)]
-        for arguments in attempts:
-            try:
-                return cls(*arguments)
-            except Exception:
-                continue
-        return None
+        parameters = parameters_of(cls, cls.__name__)
+        if parameters is None:
+            parameters = self.probed(cls)
+        try:
+            return cls(*[self.plausible(kind, depth) for kind, needed in parameters if needed])
+        except Exception:
+            return None
 
-    def arguments(self, parameters, position=None, value=None):
-        """Plausible values for the required parameters, `value` at `position` (which may be optional)."""
+    def probed(self, function):
+        """Parameters of a callable without a signature line: as many untyped ones as the first count of
+        plausible numbers that it does not refuse for their number."""
+        if function not in self.arities:
+            self.arities[function] = 0
+            for count in range(MOST_PROBED + 1):
+                try:
+                    function(*[1] * count)
+                except TypeError as error:
+                    if ARITY_ERROR.search(str(error)):
+                        continue
+                except Exception:
+                    pass
+                self.arities[function] = count
+                break
+        return [(None, True)] * self.arities[function]
+
+    def arguments(self, parameters, position=None, value=None, function=None):
+        """Plausible values for the required parameters, `value` at `position` (which may be optional);
+        parameters None: those that `function` is found to take."""
+        if parameters is None:
+            parameters = self.probed(function)
         count = len([1 for _, needed in parameters if needed])
         if position is not None:
             count = max(count, position + 1)
@@ -173,19 +192,23 @@ class Walk:
                 yield from self.class_cases(qualified, value)
             else:
                 yield from self.call_cases(qualified, lambda value=value: value,
-                                           parameters_of(value, value.__name__) or [])
+                                           parameters_of(value, value.__name__))
 
     def call_cases(self, label, target, parameters):
-        """Calls of target() with plausible arguments, then one hostile value in each position."""
-        yield label + "()", lambda: target()(*self.arguments(parameters))
-        for position in range(max(len(parameters), 1)):
+        """Calls of target() with plausible arguments, then one hostile value in each position;
+        parameters None: unknown, found by probing when a case runs."""
+        positions = MOST_PROBED if parameters is None else max(len(parameters), 1)
+        yield label + "()", lambda: self.call(target(), parameters)
+        for position in range(positions):
             for name, hostile in HOSTILE:
                 yield ("%s(#%d=%s)" % (label, position, name),
-                       lambda position=position, hostile=hostile:
-                       target()(*self.arguments(parameters, position, hostile)))
+                       lambda position=position, hostile=hostile: self.call(target(), parameters, position, hostile))
+
+    def call(self, function, parameters, position=None, value=None):
+        return function(*self.arguments(parameters, position, value, function))
 
     def class_cases(self, qualified, cls):
-        yield from self.call_cases(qualified, lambda: cls, self.constructor_parameters(cls))
+        yield from self.call_cases(qualified, lambda: cls, parameters_of(cls, cls.__name__))
         methods, properties = [], []
         for name in sorted(dir(cls)):
             if name.startswith("_"):
@@ -205,11 +228,11 @@ class Walk:
                 yield ("%s.%s = %s" % (qualified, name, value_name),
                        lambda name=name, hostile=hostile: setattr(made(), name, hostile))
         for name in methods:
-            parameters = parameters_of(getattr(cls, name), name) or []
+            parameters = parameters_of(getattr(cls, name), name)
             yield from self.call_cases("%s.%s" % (qualified, name),
                                        lambda name=name: getattr(made(), name), parameters)
             yield ("%s.%s() without __init__" % (qualified, name),
-                   lambda name=name, parameters=parameters: getattr(bare(), name)(*self.arguments(parameters)))
+                   lambda name=name, parameters=parameters: self.call(getattr(bare(), name), parameters))
         plain = [name for name in methods
                  if not any(needed for _, needed in parameters_of(getattr(cls, name), name) or [])]
         if plain:

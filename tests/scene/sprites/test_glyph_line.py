@@ -171,3 +171,9 @@ def test_set_text_refuses_none_and_lines_cannot_be_pickled(sheet):
         gl.set_text(None)
     with pytest.raises(TypeError):
         pickle.dumps(gl)
+
+
+def test_a_line_made_without_init_refuses_to_lay_out():
+    bare = GlyphLine.__new__(GlyphLine)
+    with pytest.raises(TypeError, match="GlyphLine.set_text: the line has no typeface sheet"):
+        bare.set_text("A")

@@ -91,8 +91,9 @@ def test_glyph_lookup(tmp_path):
         sheet.get_glyph_by_char(200)
     with pytest.raises(ValueError):
         sheet.get_glyph_by_str("AB")
-    with pytest.raises(TypeError):
-        sheet.get_glyph_by_str(None)
+    for not_a_string in (None, 65, b"A"):
+        with pytest.raises(TypeError):
+            sheet.get_glyph_by_str(not_a_string)
 
 
 def test_kerning_reaches_glyphs_read_before_it(tmp_path):

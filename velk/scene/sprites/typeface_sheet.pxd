@@ -40,7 +40,7 @@ cdef class TypefaceSheet:
     cdef int y_flipped
 
     cpdef Glyph get_first_glyph(self)
-    cpdef Glyph get_glyph_by_str(self, Py_UCS4 character)
+    cpdef Glyph get_glyph_by_str(self, str character)
     cpdef Glyph get_glyph_by_char(self, char character)
     cpdef void load_file(self, file_path) except *
 

@@ -185,9 +185,11 @@ cdef class TypefaceSheet:
             return glyph
         raise IndexError("list index out of range")
 
-    cpdef Glyph get_glyph_by_str(self, Py_UCS4 character):
+    cpdef Glyph get_glyph_by_str(self, str character):
         """The glyph of a one-character string, or None."""
-        return self.glyphs.get(<int>character)
+        # Only a string: a code point given as a number would otherwise pass as its character.
+        cdef Py_UCS4 code = character
+        return self.glyphs.get(<int>code)
 
     cpdef Glyph get_glyph_by_char(self, char character):
         """The glyph under a code of -128..127, or None."""
@@ -262,10 +264,10 @@ cdef void _read_descriptor(TypefaceSheet sheet, str path, list lines, _Located w
     where.line = 0
     sheet.descent = sheet.descent + sheet.padding[2]
 
-    space = sheet.get_glyph_by_str(u" ")
+    space = sheet.get_glyph_by_str(" ")
     if space is None:
         space = Glyph(id=32)
-        source = sheet.get_glyph_by_str(u"l")
+        source = sheet.get_glyph_by_str("l")
         space.xadvance = (source if source is not None else sheet.get_first_glyph()).xadvance
         sheet.glyphs[32] = space
     if space.width == 0:
@@ -351,6 +353,11 @@ cdef class GlyphLine:
         """Lay `text` out anew with the line's sheet, scale and colours."""
         if text is None:
             raise TypeError("Expected str, got NoneType")
+        # A line made without __init__ has no sheet, scale or colours to lay anything out with.
+        if (self.font is None or self.scaling is None or self.color is None or self.outline_color is None
+                or self.glow_color is None):
+            raise TypeError("GlyphLine.set_text: the line has no typeface sheet, scale and colours; it was "
+                            "made without __init__")
         self.vertices = []
         self.records.clear()
         self.glyphs = []
