@@ -75,7 +75,10 @@ def no_gl_error_left(request):
         return
     current_context()
     from OpenGL import GL
+    from velk.opengl.framebuffer_binding import forget_framebuffer_binding
     GL.glGetError()
+    # Tests bind framebuffers with GL calls of their own; each starts with velk knowing nothing of them.
+    forget_framebuffer_binding()
     yield
     errors = []
     error = GL.glGetError()
