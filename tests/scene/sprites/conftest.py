@@ -36,6 +36,9 @@ from velk.scene.sprites.typeface_sheet cimport GlyphLine
 def glyph_records(GlyphLine gl):
     return gl.vertices
 
+def forget_packed_records(GlyphLine gl):
+    gl.records.clear()
+
 def store(BillboardList sprites):
     return sprites.mesh_store
 
