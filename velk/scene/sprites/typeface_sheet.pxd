@@ -1,5 +1,6 @@
 from quallo.vector2f cimport Vector2f
 from quallo.vector4f cimport Vector4f
+from velk.opengl.buffers.record_array cimport RecordArray
 
 
 cdef class Glyph:
@@ -56,5 +57,9 @@ cdef class GlyphLine:
     cdef readonly double height
     cdef readonly double offset_x
     cdef readonly double offset_y
+    # The records of `vertices` again, packed as SpriteVertex structs, so that the billboard list
+    # places a line without reading its mappings back. set_text writes both together; nothing else
+    # writes either.
+    cdef RecordArray records
 
     cpdef void set_text(self, str text) except *
