@@ -73,9 +73,13 @@ def target():
 def context(mesh, program):
     context = Context()
     yield context
-    # Leave GL as a new context has it for the tests that follow.
+    # Leave GL as a new context has it for the tests that follow: that is the default
+    # configuration except for the depth test, which a new context has off.
+    initial = RasterConfig()
+    initial.depth_test.enabled = False
+    initial.depth_test.function = GL.GL_LESS
     context.reset_state()
-    context.draw(GL.GL_TRIANGLES, 0, PassSetup(RasterConfig(), program, mesh[0]))
+    context.draw(GL.GL_TRIANGLES, 0, PassSetup(initial, program, mesh[0]))
     GL.glUseProgram(0)
     GL.glBindVertexArray(0)
 
@@ -195,7 +199,10 @@ OLD, NEW = (0.25, 0.0, 0.0, 1.0), (0.5, 0.5, 0.0, 1.0)
 ], ids=["blend-add", "blend-max", "blend-constant-colour", "channel-gate", "clip-rectangle", "culling",
         "polygon-mode", "depth-clip", "depth-clamp"])
 def test_raster_parts_take_visible_effect(target, paint, configure, depth, left, right):
-    paint(OLD)
+    # The background leaves the depth buffer cleared, so only the part under test decides.
+    background = RasterConfig()
+    background.depth_test.enabled = False
+    paint(OLD, background)
     config = RasterConfig()
     configure(config)
     paint(NEW, config, depth=depth)

@@ -88,7 +88,7 @@ def test_a_draw_fills_then_outlines_with_the_uniforms_block_and_raster_state_of_
                                                 destination_alpha)
     assert gl_flag(GL.GL_CULL_FACE) == culling and integer(GL.GL_FRONT_FACE) == GL.GL_CW
     assert bool(integer(GL.GL_DEPTH_WRITEMASK)) == depth_mask and gl_flag(GL.GL_DEPTH_CLAMP) == depth_clamp
-    assert not gl_flag(GL.GL_DEPTH_TEST)
+    assert gl_flag(GL.GL_DEPTH_TEST) and integer(GL.GL_DEPTH_FUNC) == GL.GL_LEQUAL
     assert integer(GL.GL_VERTEX_ARRAY_BINDING) == 0
     context.end_scene()
     context.reset_state()
