@@ -116,7 +116,8 @@ class Scene:
     def frame_after(self, place, draw):
         self.fresh_start()
         GL.glClearColor(0, 0, 0, 0)
-        GL.glClear(GL.GL_COLOR_BUFFER_BIT)
+        # Depth too: drawables depth-test by default, and the last frame left its depths behind.
+        GL.glClear(GL.GL_COLOR_BUFFER_BIT | GL.GL_DEPTH_BUFFER_BIT)
         place()
         draw()
         GL.glBindBuffer(GL.GL_ARRAY_BUFFER, self.sprites_buffer())
