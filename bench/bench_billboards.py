@@ -116,7 +116,9 @@ class Scene:
     def frame_after(self, place, draw):
         self.fresh_start()
         GL.glClearColor(0, 0, 0, 0)
-        # Depth too: drawables depth-test by default, and the last frame left its depths behind.
+        # Depth too: drawables depth-test by default, and the last frame left its depths behind (with
+        # depth writes off, as the labels draw, glClear would leave them).
+        GL.glDepthMask(GL.GL_TRUE)
         GL.glClear(GL.GL_COLOR_BUFFER_BIT | GL.GL_DEPTH_BUFFER_BIT)
         place()
         draw()
