@@ -7,6 +7,7 @@ measured after a warm-up, so that caches and the allocator's first growth are no
 """
 import ctypes
 import gc
+import os
 
 import pytest
 from OpenGL import GL
@@ -14,6 +15,9 @@ from OpenGL import GL
 from quallo.vector4f import Vector4f
 
 LIBC = ctypes.CDLL("libc.so.6")
+# AddressSanitizer keeps freed memory in quarantine to catch later use of it: resident memory then grows
+# by design, and only the GL names tell (tools/run asan).
+UNDER_ASAN = "libasan" in os.environ.get("LD_PRELOAD", "")
 CYCLES = 2000
 WARM_UP = 200
 # Resident memory may grow by a few pages, and by this much per cycle: allocator pages that stay mapped,
@@ -173,4 +177,5 @@ def test_made_and_dropped_leaves_no_gl_object_and_no_memory(expression, cycles, 
         print("\n%s: %d cycles, resident memory %+d bytes (%+.0f per thousand)"
               % (expression, cycles, grown, grown * 1000.0 / cycles))
     assert left_alive(names, next_names()) == {}
-    assert grown <= RSS_PAGES + RSS_PER_CYCLE * cycles
+    if not UNDER_ASAN:
+        assert grown <= RSS_PAGES + RSS_PER_CYCLE * cycles
