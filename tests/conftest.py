@@ -75,7 +75,10 @@ def no_gl_error_left(request):
         return
     current_context()
     from OpenGL import GL
+    from velk.opengl.framebuffer_binding import forget_framebuffer_binding
     GL.glGetError()
+    # Tests bind framebuffers with GL calls of their own; each starts with velk knowing nothing of them.
+    forget_framebuffer_binding()
     yield
     errors = []
     error = GL.glGetError()
@@ -106,7 +109,11 @@ def window_context():
         yield _window_context
         error = GL.glGetError()
     finally:
+        # An error printed as unraisable leaves its traceback in sys.last_traceback, whose frames hold
+        # the test's GL objects: let them go while their context is current.
         import gc
+        import sys
+        sys.last_type = sys.last_value = sys.last_traceback = None
         gc.collect()
         current_context()
     if error != GL.GL_NO_ERROR:

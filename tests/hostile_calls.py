@@ -333,6 +333,7 @@ def child():
     from velk.host import HeadlessContext
     from tests.gl_drawing import RenderTarget
     from tests.shader_roots import use_test_shaders
+    from velk.opengl.framebuffer_binding import forget_framebuffer_binding
     context = HeadlessContext()
     use_test_shaders()
     # What a host's window gives: a complete framebuffer bound when a call starts. (The headless context
@@ -348,6 +349,7 @@ def child():
         report.flush()
         context.make_current()
         GL.glBindFramebuffer(GL.GL_FRAMEBUFFER, window.framebuffer)
+        forget_framebuffer_binding()
         pending_gl_errors(GL)
         try:
             walk.cases[number][1]()

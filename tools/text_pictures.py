@@ -79,7 +79,8 @@ def labels_on_globe(picture, sheet, path):
     earth = CrownedOrb(EARTH_ECCENTRICITY, EARTH_RADIUS, 5, Vector4f(0.16, 0.36, 0.72, 1.0))
     graticule = Graticule(EARTH_ECCENTRICITY, EARTH_RADIUS, Vector4f(0.3, 0.45, 0.7, 0.0))
     billboards = BillboardList()
-    cities = [(GlyphLine(sheet, name, 0.4, WHITE, INK, NONE), GlyphLine(sheet, "\u2022", 0.5, AMBER, INK, NONE),
+    cities = [(GlyphLine(sheet, name, 0.4, WHITE, INK, NONE),
+               GlyphLine(sheet, "\u2022", 0.5, AMBER, INK, NONE),
                surface_point(math.radians(latitude), math.radians(longitude), 20.0))
               for name, latitude, longitude in CITIES]
     title = [(GlyphLine(sheet, "AVENUE of Wavy Text: kerning, Tö Yá", 0.8, WHITE, INK, GLOW), 16, -12),
@@ -114,8 +115,8 @@ def typeface_lines(picture, sheet, path):
                                         Vector2(12, y), 0.0, 0.0, 1.0)
             y -= int(60 * scaling)
     for outline in (NONE, INK):
-        billboards.add_glyph_line2d(GlyphLine(sheet, "AV Te To Wa Yo LT P. F, VA av", 0.9, AMBER, outline, NONE),
-                                    picture.camera, Vector2(12, y), 0.0, 0.0, 1.0)
+        pairs = GlyphLine(sheet, "AV Te To Wa Yo LT P. F, VA av", 0.9, AMBER, outline, NONE)
+        billboards.add_glyph_line2d(pairs, picture.camera, Vector2(12, y), 0.0, 0.0, 1.0)
         y -= 60
     picture.context.begin_scene(picture.stage)
     billboards.draw(picture.context, picture.camera, sheet.textures[0])

@@ -10,6 +10,7 @@ from quallo.arguments cimport require_value
 from quallo.matrix4 cimport Matrix4
 from quallo.vector3 cimport Vector3
 from velk.opengl.camera cimport Camera
+from velk.opengl.framebuffer_binding cimport forget_framebuffer_binding
 from velk.opengl.gl cimport (glewExperimental, glewInit, glewGetErrorString, glGetString, GLenum, GLint,
                              glBindBuffer, glBindFramebuffer, glGetIntegerv, glPixelStorei, glReadPixels)
 from velk.opengl.glconst cimport (GL_TRUE, GL_RENDERER, GL_VERSION, GL_PACK_ALIGNMENT, GL_PIXEL_PACK_BUFFER,
@@ -169,6 +170,9 @@ cdef class HeadlessContext:
     cpdef void make_current(self) except *:
         """Make this context current on the calling thread, with its default framebuffer if it has one."""
         cdef EGLSurface surface = self._surface if self._surface != NULL else EGL_NO_SURFACE
+        if eglGetCurrentContext() != self._context:
+            # What velk remembers of the framebuffer bindings belongs to the context it was taken in.
+            forget_framebuffer_binding()
         if not eglMakeCurrent(self._display, surface, surface, self._context):
             raise GlContextError("cannot make the EGL context current (EGL error 0x%x)" % eglGetError())
 

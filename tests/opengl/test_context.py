@@ -1,4 +1,8 @@
 """The draw context turns pass setups into GL state and draws: checked by pixels and GL state."""
+import ctypes
+import itertools
+import tracemalloc
+
 import numpy as np
 import pytest
 from OpenGL import GL
@@ -69,9 +73,13 @@ def target():
 def context(mesh, program):
     context = Context()
     yield context
-    # Leave GL as a new context has it for the tests that follow.
+    # Leave GL as a new context has it for the tests that follow: that is the default
+    # configuration except for the depth test, which a new context has off.
+    initial = RasterConfig()
+    initial.depth_test.enabled = False
+    initial.depth_test.function = GL.GL_LESS
     context.reset_state()
-    context.draw(GL.GL_TRIANGLES, 0, PassSetup(RasterConfig(), program, mesh[0]))
+    context.draw(GL.GL_TRIANGLES, 0, PassSetup(initial, program, mesh[0]))
     GL.glUseProgram(0)
     GL.glBindVertexArray(0)
 
@@ -191,7 +199,10 @@ OLD, NEW = (0.25, 0.0, 0.0, 1.0), (0.5, 0.5, 0.0, 1.0)
 ], ids=["blend-add", "blend-max", "blend-constant-colour", "channel-gate", "clip-rectangle", "culling",
         "polygon-mode", "depth-clip", "depth-clamp"])
 def test_raster_parts_take_visible_effect(target, paint, configure, depth, left, right):
-    paint(OLD)
+    # The background leaves the depth buffer cleared, so only the part under test decides.
+    background = RasterConfig()
+    background.depth_test.enabled = False
+    paint(OLD, background)
     config = RasterConfig()
     configure(config)
     paint(NEW, config, depth=depth)
@@ -433,3 +444,125 @@ def test_passes_of_other_stages_nest_and_a_stale_pass_closes_with_those_inside_i
         context.end_scene()
     pixels = np.frombuffer(outer_stage.frame_buffer.color_texture.read_pixels(), np.uint8).reshape(HEIGHT, WIDTH, 4)
     assert rgb(pixels, LEFT) == (0, 255, 0) and rgb(pixels, RIGHT) == (0, 0, 0)
+
+
+def test_steady_draws_allocate_nothing(target, context, program, mesh):
+    setup, vertex_array = PassSetup(RasterConfig(), program, mesh[0]), mesh[0]
+    draw, unbind, triangles = context.draw, vertex_array.unbind, int(GL.GL_TRIANGLES)
+    for _ in range(10):
+        draw(triangles, 6, setup)
+        unbind()
+    draws = itertools.repeat(None, 10000)
+    tracemalloc.start()
+    try:
+        before = tracemalloc.get_traced_memory()[0]
+        for _ in draws:
+            draw(triangles, 6, setup)
+            unbind()
+        after, peak = tracemalloc.get_traced_memory()
+    finally:
+        tracemalloc.stop()
+    # Not even a passing allocation: the peak never rose above where the draws began.
+    assert (after, peak) == (before, before)
+
+
+def one_vertex_array():
+    store = PosMeshStore()
+    store.add(Vector3f(0.0, 0.0, 0.0))
+    store.buffer_data()
+    description = VertexDescription()
+    description.add_attribute(VertexAttribute(store, 0, 3, GL.GL_FLOAT, False, 0))
+    return store, VertexArray(description, None)
+
+
+@pytest.mark.parametrize("arrays, first, count, message", [
+    (False, 0, 19, "cannot draw 19 indices from index 0: the index buffer has 18 uploaded"),
+    (False, 12, 7, "cannot draw 7 indices from index 12: the index buffer has 18 uploaded"),
+    (False, 2 ** 31 - 1, 2 ** 31 - 1, "cannot draw 2147483647 indices from index 2147483647"),
+    (True, 0, 19, "cannot draw 19 vertices from vertex 0: the vertex array's stores hold 18"),
+    (True, 18, 1, "cannot draw 1 vertices from vertex 18"),
+    (True, 1, 2 ** 31 - 1, "cannot draw 2147483647 vertices from vertex 1"),
+])
+def test_draws_past_what_the_vertex_array_holds_are_refused(target, context, program, mesh, arrays, first,
+                                                            count, message):
+    program.uniforms["u_color"].value = Vector4f(1, 1, 1, 1)
+    with pytest.raises(ValueError, match=message):
+        context.draw_subset(GL.GL_TRIANGLES, first, count, PassSetup(RasterConfig(), program, mesh[arrays]))
+    assert not target.pixels().any()
+
+
+def test_draw_counts_follow_what_was_uploaded(target, context, program):
+    store, vertex_array = one_vertex_array()
+    setup = PassSetup(RasterConfig(), program, vertex_array)
+    program.uniforms["u_color"].value = Vector4f(1, 1, 1, 1)
+    # Billions of points from one vertex would keep the rasteriser busy for minutes.
+    with pytest.raises(ValueError, match="cannot draw 2147483647 vertices from vertex 0: the vertex array's "
+                                         "stores hold 1"):
+        context.draw(GL.GL_POINTS, 2 ** 31 - 1, setup)
+    context.draw(GL.GL_POINTS, 1, setup)
+    assert (target.pixels()[:, :, 0] == 255).sum() == 1
+    for x, y in ((-1, -1), (1, -1), (1, 1), (-1, -1), (1, 1)):
+        store.add(Vector3f(x, y, 0.0))
+    with pytest.raises(ValueError, match="hold 1"):
+        context.draw(GL.GL_TRIANGLES, 6, setup)        # added, not yet uploaded
+    store.buffer_data()
+    context.draw(GL.GL_TRIANGLES, 6, setup)
+    assert (target.pixels()[:, :, 0] == 255).sum() > WIDTH * HEIGHT // 8
+
+    indices = IntIndexBuffer()
+    indexed = VertexArray(vertex_array.description, indices)
+    for index in (0, 1, 2):
+        indices.add(index)
+    with pytest.raises(ValueError, match="cannot draw 3 indices from index 0: the index buffer has 0 uploaded"):
+        context.draw(GL.GL_TRIANGLES, len(indices), PassSetup(RasterConfig(), program, indexed))
+    indices.buffer_data()
+    context.draw(GL.GL_TRIANGLES, len(indices), PassSetup(RasterConfig(), program, indexed))
+
+
+def stencil_function(config):
+    config.stencil_test.front_face.stencil_test_function = 0x1234
+
+
+def stencil_operation(config):
+    config.stencil_test.back_face.stencil_fail_operation = 0x1234
+
+
+def negative_clip_rectangle(config):
+    config.clip_rect_rule.rectangle = Rectanglei(0, 0, -4, 4)
+
+
+@pytest.mark.parametrize("configure, operation, error", [
+    (lambda config: setattr(config.depth_test, "function", 0x1234), "glDepthFunc", "GL_INVALID_ENUM"),
+    (lambda config: setattr(config.facet_culling, "face", 0x1234), "glCullFace", "GL_INVALID_ENUM"),
+    (lambda config: setattr(config.facet_culling, "winding_order", 7), "glFrontFace", "GL_INVALID_ENUM"),
+    (lambda config: setattr(config, "rasterization_mode", 9), "glPolygonMode", "GL_INVALID_ENUM"),
+    (lambda config: setattr(config.blending, "source_rgb_factor", 0x1234), "glBlendFuncSeparate",
+     "GL_INVALID_ENUM"),
+    (lambda config: setattr(config.blending, "alpha_equation", -1), "glBlendEquationSeparate",
+     "GL_INVALID_ENUM"),
+    (stencil_function, "glStencilFuncSeparate", "GL_INVALID_ENUM"),
+    (stencil_operation, "glStencilOpSeparate", "GL_INVALID_ENUM"),
+    (negative_clip_rectangle, "glScissor", "GL_INVALID_VALUE"),
+])
+def test_state_gl_refuses_raises_naming_the_call(target, paint, configure, operation, error):
+    config = RasterConfig()
+    configure(config)
+    # Stored as given, refused by GL at the draw: each time, since the next draw sets every state again.
+    for _ in range(2):
+        with pytest.raises(GlError, match="^%s failed: %s$" % (operation, error)):
+            paint(NEW, config)
+        assert GL.glGetError() == GL.GL_NO_ERROR
+        assert not target.pixels().any()
+    paint(NEW, RasterConfig())
+    assert rgb(target.pixels(), LEFT) == (byte(0.5), byte(0.5), 0)
+
+
+def test_steady_draws_read_no_gl_errors(target, paint):
+    paint(NEW)
+    # An error flag that someone else left (straight through the GL library: PyOpenGL would raise).
+    ctypes.CDLL("libGL.so.1").glEnable(0x1234)
+    for _ in range(3):
+        paint(NEW)
+    # Not read, so not cleared: a draw that changes no state asks GL nothing, not even for errors.
+    assert GL.glGetError() == GL.GL_INVALID_ENUM
+    assert rgb(target.pixels(), LEFT) == (byte(0.5), byte(0.5), 0)

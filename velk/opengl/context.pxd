@@ -62,5 +62,5 @@ cdef class Context:
     cpdef void clear(self, ClearState clear_state) except *
     cdef void close_stale_pass(self, stage_setup) except *
     cdef void apply_pass_setup(self, PassSetup pass_setup) except *
-    cdef void apply_raster_config(self, RasterConfig config)
-    cdef void apply_state(self, const RasterState* wanted)
+    cdef void apply_raster_config(self, RasterConfig config) except *
+    cdef int apply_state(self, const RasterState* wanted) except -1

@@ -1,11 +1,13 @@
 """The draw context: the one place where state objects become GL calls.
 
 It keeps a write-through shadow of the state it gave GL and compares every pass setup against it, so
-a run of draws with the same configuration costs one glBindVertexArray and one draw call each.
-Code that changes GL state behind its back must call reset_state() afterwards.
+a run of draws with the same configuration costs one glBindVertexArray and one draw call each. It asks
+GL nothing in a frame: what it needs (framebuffer bindings, draw buffers) is remembered, and GL errors
+are read only after state calls that can fail. Code that changes GL state behind its back must call
+reset_state() afterwards.
 """
 cimport cython
-from libc.string cimport memcpy
+from libc.string cimport memcmp, memcpy
 
 from quallo.math_structs cimport float4
 
@@ -13,6 +15,9 @@ from velk.opengl.gl cimport *
 from velk.opengl.glconst cimport *
 from velk.opengl.buffers.vertex_array cimport VertexArray
 from velk.opengl.clear_state cimport ClearState
+from velk.opengl.framebuffer_binding cimport (data_draw_buffers, forget_framebuffer_binding, known_binding,
+                                              max_draw_buffers)
+from velk.opengl.gl_errors cimport check_gl
 from velk.opengl.glsl.program cimport Program, forget_block_bindings
 from velk.opengl.pass_setup cimport PassSetup
 from velk.opengl.raster_config.blending cimport Blending
@@ -90,40 +95,57 @@ cdef inline bint same_face(const FaceStencilState* a, const FaceStencilState* b)
             and a.depth_pass == b.depth_pass)
 
 
-cdef GLint max_draw_buffers = 0
-
-
-cdef GLint draw_buffer_count() nogil:
-    global max_draw_buffers
-    if max_draw_buffers == 0:
-        glGetIntegerv(GL_MAX_DRAW_BUFFERS, &max_draw_buffers)
-    return max_draw_buffers
-
-
-cdef void set_blending(bint enabled) nogil:
+cdef void set_blending(bint enabled, bint force) nogil:
     """Blend the first draw buffer only. The others hold data such as pick ids, which must be the
-    last fragment's exactly: a translucent object drawn last reports its own id."""
-    cdef GLint index
-    if enabled:
-        glEnable(GL_BLEND)
-        for index in range(1, draw_buffer_count()):
-            glDisablei(GL_BLEND, index)
-    else:
+    last fragment's exactly: a translucent object drawn last reports its own id. They are switched
+    off once, when the state is unknown, and never switched on."""
+    if force:
         glDisable(GL_BLEND)
+    if enabled:
+        glEnablei(GL_BLEND, 0)
+    elif not force:
+        glDisablei(GL_BLEND, 0)
 
 
 cdef void clear_data_attachments() nogil:
     """Zero every draw buffer after the first: they hold data such as pick ids, where the clear
     colour would read as an id and 0 means "nothing here"."""
-    cdef GLint draw_buffer = GL_NONE
     cdef GLfloat zero[4]
     cdef GLint index
+    # Which buffers the bound framebuffer draws into is remembered from the target's begin().
+    cdef long data_buffers = data_draw_buffers()
     zero[0] = zero[1] = zero[2] = zero[3] = 0.0
-    # Which buffers the bound framebuffer draws into is its own state: asked once per pass.
-    for index in range(1, draw_buffer_count()):
-        glGetIntegerv(GL_DRAW_BUFFER0 + index, &draw_buffer)
-        if draw_buffer != GL_NONE:
+    for index in range(1, max_draw_buffers()):
+        if data_buffers & (1L << index):
             glClearBufferfv(GL_COLOR, index, zero)
+
+
+# The body of draw and draw_subset. The counts are checked against what the vertex array can give
+# (the indices its index buffer uploaded, or the vertices its stores hold), so that no draw reads past
+# them or runs for minutes over a count that nothing backs.
+cdef inline int issue_draw(Context context, GLenum primitive, int first, int count,
+                           PassSetup pass_setup) except -1:
+    cdef VertexArray vertex_array
+    cdef long long end = <long long>first + count
+    if pass_setup is None:
+        raise TypeError("a PassSetup is required, not None")
+    if count < 0 or first < 0:
+        raise ValueError("first and count must not be negative (got %d, %d)" % (first, count))
+    context.apply_pass_setup(pass_setup)
+    if count == 0:
+        return 0
+    vertex_array = pass_setup.vertex_array
+    if vertex_array.has_index_buffer:
+        if end > <long long>vertex_array.index_buffer.uploaded_count:
+            raise ValueError("cannot draw %d indices from index %d: the index buffer has %d uploaded"
+                             % (count, first, vertex_array.index_buffer.uploaded_count))
+        glDrawElements(primitive, count, GL_UNSIGNED_INT, <const void*>(<size_t>first * sizeof(GLuint)))
+    else:
+        if not vertex_array.reaches(end):
+            raise ValueError("cannot draw %d vertices from vertex %d: the vertex array's stores hold %d"
+                             % (count, first, vertex_array.known_vertices))
+        glDrawArrays(primitive, first, count)
+    return 0
 
 
 @cython.auto_pickle(False)
@@ -143,21 +165,11 @@ cdef class Context:
 
     cpdef void draw(self, GLenum primitive, int count, PassSetup pass_setup) except *:
         """Apply `pass_setup` and draw `count` indices (or vertices, without an index buffer)."""
-        self.draw_subset(primitive, 0, count, pass_setup)
+        issue_draw(self, primitive, 0, count, pass_setup)
 
     cpdef void draw_subset(self, GLenum primitive, int first, int count, PassSetup pass_setup) except *:
         """Apply `pass_setup` and draw `count` indices from index position `first` (or vertices)."""
-        if pass_setup is None:
-            raise TypeError("a PassSetup is required, not None")
-        if count < 0 or first < 0:
-            raise ValueError("first and count must not be negative (got %d, %d)" % (first, count))
-        self.apply_pass_setup(pass_setup)
-        if count == 0:
-            return
-        if pass_setup.vertex_array.has_index_buffer:
-            glDrawElements(primitive, count, GL_UNSIGNED_INT, <const void*>(<size_t>first * sizeof(GLuint)))
-        else:
-            glDrawArrays(primitive, first, count)
+        issue_draw(self, primitive, first, count, pass_setup)
 
     cpdef void begin_scene(self, stage_setup) except *:
         """Begin a pass on `stage_setup.frame_buffer` and clear it with `stage_setup.clear_state`.
@@ -206,6 +218,7 @@ cdef class Context:
         self.current_program = None
         self.texture_units.invalidate()
         forget_block_bindings()
+        forget_framebuffer_binding()
 
     cpdef void clear(self, ClearState clear_state) except *:
         """Clear the bound framebuffer as `clear_state` says: all channels, the whole target."""
@@ -235,11 +248,13 @@ cdef class Context:
             if not self.state_known or values.stencil != clear_state._stencil:
                 glClearStencil(clear_state._stencil)
                 values.stencil = clear_state._stencil
-        if buffers:
+        if buffers and not known_binding().draw_complete:
             # Clearing an incomplete framebuffer (or none, in a context without a window) is refused.
+            # A velk frame buffer is complete by construction; others are asked once per binding.
             status = glCheckFramebufferStatus(GL_DRAW_FRAMEBUFFER)
             if status != GL_FRAMEBUFFER_COMPLETE:
                 raise GlError("Context.clear: the bound framebuffer is not complete (status 0x%x)" % status)
+            known_binding().draw_complete = known_binding().bindings_known
         self.apply_state(&wanted)
         if buffers:
             glClear(buffers)
@@ -263,7 +278,7 @@ cdef class Context:
         # Drawables unbind their vertex array after every draw, so it is bound every time.
         vertex_array.bind()
 
-    cdef void apply_raster_config(self, RasterConfig config):
+    cdef void apply_raster_config(self, RasterConfig config) except *:
         # Start from what GL holds: a part that is None leaves its state as it is.
         cdef RasterState wanted = self.state
         cdef PrimitiveRestart restart = config.primitive_restart
@@ -322,13 +337,22 @@ cdef class Context:
             wanted.color_mask[3] = gate.alpha
         wanted.depth_mask = config.depth_mask
         wanted.depth_clamp = config.depth_clamp_enabled
+        # The same state again (a repeated pass setup): one comparison instead of one per field.
+        if self.state_known and memcmp(&wanted, &self.state, sizeof(RasterState)) == 0:
+            return
         self.apply_state(&wanted)
 
-    cdef void apply_state(self, const RasterState* wanted):
-        """Make GL hold `wanted`, calling GL only for what differs from the shadow."""
+    cdef int apply_state(self, const RasterState* wanted) except -1:
+        """Make GL hold `wanted`, calling GL only for what differs from the shadow.
+
+        The fields taken from raster configurations hold any number; a call that GL refuses raises
+        GlError naming it, with GL's error cleared, and the next draw sets every state again.
+        """
         cdef RasterState* held = &self.state
         cdef bint force = not self.state_known
         cdef int face
+        # Until every call has gone through, the shadow may not match GL.
+        self.state_known = False
         if force or held.primitive_restart != wanted.primitive_restart:
             set_capability(GL_PRIMITIVE_RESTART, wanted.primitive_restart)
         if force or held.restart_index != wanted.restart_index:
@@ -337,42 +361,51 @@ cdef class Context:
             set_capability(GL_CULL_FACE, wanted.cull_face)
         if force or held.cull_mode != wanted.cull_mode:
             glCullFace(wanted.cull_mode)
+            check_gl("glCullFace")
         if force or held.front_face != wanted.front_face:
             glFrontFace(wanted.front_face)
+            check_gl("glFrontFace")
         if force or held.program_point_size != wanted.program_point_size:
             set_capability(GL_PROGRAM_POINT_SIZE, wanted.program_point_size)
         if force or held.polygon_mode != wanted.polygon_mode:
             glPolygonMode(GL_FRONT_AND_BACK, wanted.polygon_mode)
+            check_gl("glPolygonMode")
         if force or held.scissor_test != wanted.scissor_test:
             set_capability(GL_SCISSOR_TEST, wanted.scissor_test)
         if (force or held.scissor[0] != wanted.scissor[0] or held.scissor[1] != wanted.scissor[1]
                 or held.scissor[2] != wanted.scissor[2] or held.scissor[3] != wanted.scissor[3]):
             glScissor(wanted.scissor[0], wanted.scissor[1], wanted.scissor[2], wanted.scissor[3])
+            check_gl("glScissor")
         if force or held.stencil_test != wanted.stencil_test:
             set_capability(GL_STENCIL_TEST, wanted.stencil_test)
         for face in range(2):
             if force or not same_face(&held.stencil[face], &wanted.stencil[face]):
                 glStencilFuncSeparate(STENCIL_FACES[face], wanted.stencil[face].function,
                                       wanted.stencil[face].reference, wanted.stencil[face].mask)
+                check_gl("glStencilFuncSeparate")
                 glStencilOpSeparate(STENCIL_FACES[face], wanted.stencil[face].stencil_fail,
                                     wanted.stencil[face].depth_fail, wanted.stencil[face].depth_pass)
+                check_gl("glStencilOpSeparate")
         if force or held.depth_test != wanted.depth_test:
             set_capability(GL_DEPTH_TEST, wanted.depth_test)
         if force or held.depth_function != wanted.depth_function:
             glDepthFunc(wanted.depth_function)
+            check_gl("glDepthFunc")
         if force or held.depth_range[0] != wanted.depth_range[0] or held.depth_range[1] != wanted.depth_range[1]:
             glDepthRange(wanted.depth_range[0], wanted.depth_range[1])
         if force or held.blend != wanted.blend:
-            set_blending(wanted.blend)
+            set_blending(wanted.blend, force)
         if (force or held.blend_factors[0] != wanted.blend_factors[0]
                 or held.blend_factors[1] != wanted.blend_factors[1]
                 or held.blend_factors[2] != wanted.blend_factors[2]
                 or held.blend_factors[3] != wanted.blend_factors[3]):
             glBlendFuncSeparate(wanted.blend_factors[0], wanted.blend_factors[1],
                                 wanted.blend_factors[2], wanted.blend_factors[3])
+            check_gl("glBlendFuncSeparate")
         if (force or held.blend_equations[0] != wanted.blend_equations[0]
                 or held.blend_equations[1] != wanted.blend_equations[1]):
             glBlendEquationSeparate(wanted.blend_equations[0], wanted.blend_equations[1])
+            check_gl("glBlendEquationSeparate")
         if (force or held.blend_color[0] != wanted.blend_color[0] or held.blend_color[1] != wanted.blend_color[1]
                 or held.blend_color[2] != wanted.blend_color[2] or held.blend_color[3] != wanted.blend_color[3]):
             glBlendColor(wanted.blend_color[0], wanted.blend_color[1], wanted.blend_color[2],
@@ -386,3 +419,4 @@ cdef class Context:
             set_capability(GL_DEPTH_CLAMP, wanted.depth_clamp)
         memcpy(held, wanted, sizeof(RasterState))
         self.state_known = True
+        return 0

@@ -6,6 +6,7 @@ from tests.gl_drawing import IdPainter
 from tests.gl_queries import integer, texture_image
 from velk.opengl.buffers.frame_buffer import FrameBuffer
 from velk.opengl.buffers.texture import Texture2D, TextureParameters2D
+from velk.opengl.context import Context
 
 
 def attachment(framebuffer, point, pname=GL.GL_FRAMEBUFFER_ATTACHMENT_OBJECT_NAME):
@@ -61,6 +62,8 @@ def test_begin_binds_and_sizes_end_restores():
     GL.glBindFramebuffer(GL.GL_DRAW_FRAMEBUFFER, host_draw)
     GL.glBindFramebuffer(GL.GL_READ_FRAMEBUFFER, host_read)
     GL.glViewport(1, 2, 30, 40)
+    # Bound behind velk's back: a host says so, as after any GL state of its own.
+    Context().reset_state()
     try:
         frame_buffer.begin()
         assert integer(GL.GL_DRAW_FRAMEBUFFER_BINDING) == frame_buffer.gl_id

@@ -10,6 +10,7 @@ from tests.unraisable import unraisable_reports
 from velk.opengl.buffers.frame_buffer import FrameBuffer
 from velk.opengl.buffers.readback_store import ReadbackStore
 from velk.opengl.buffers.texture import TextureParameters2D
+from velk.opengl.framebuffer_binding import forget_framebuffer_binding
 from velk.opengl.gl_errors import GlError
 
 
@@ -203,6 +204,7 @@ def test_reads_that_do_not_fit_are_refused_before_the_driver_writes(two_layer_ta
     fill(store, [9.0] * 6)
     if bound is None:
         GL.glBindFramebuffer(GL.GL_READ_FRAMEBUFFER, 0)
+        forget_framebuffer_binding()
     with unraisable_reports() as reports:
         store.read_target(*arguments)
     assert [report.error_type for report in reports] == [RuntimeError if bound is None else ValueError]

@@ -145,7 +145,7 @@ def write_blending(RasterConfig config):
         "modes": (0, GL.GL_LINE, True, False),
         "clip": (GL.GL_SCISSOR_TEST, False, 64),
         "stencil": (False, GL.GL_KEEP, GL.GL_KEEP, GL.GL_KEEP, GL.GL_ALWAYS, -7, 0xFFFFFFFF),
-        "depth": (False, GL.GL_LESS, 0.0, 0.5),
+        "depth": (True, GL.GL_LEQUAL, 0.0, 0.5),
         "blending": (GL.GL_BLEND, False, GL.GL_SRC_ALPHA, GL.GL_ONE_MINUS_SRC_ALPHA, GL.GL_ONE, GL.GL_ZERO,
                      GL.GL_FUNC_ADD, GL.GL_MAX, 0.25),
         "gate": (True, False, True, True),

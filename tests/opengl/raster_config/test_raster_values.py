@@ -214,7 +214,7 @@ DEFAULTS = [
                    "reference_value": 0, "mask": -1}),
     (PrimitiveRestart, {"enabled": False, "index": 0}),
     (FacetCulling, {"enabled": False, "face": GL.GL_BACK, "winding_order": GL.GL_CCW}),
-    (DepthTest, {"enabled": False, "function": GL.GL_LESS}),
+    (DepthTest, {"enabled": True, "function": GL.GL_LEQUAL}),
     (DepthRange, {"near": 0.0, "far": 1.0}),
     (StencilTest, {"enabled": False}),
 ]
@@ -227,7 +227,8 @@ def test_defaults_and_ignored_constructor_arguments(factory, defaults):
 
 
 def test_defaults_match_a_fresh_contexts_initial_state(gl_context):
-    """The state classes start from GL's initial state: ask a context nobody has touched."""
+    """The state classes start from GL's initial state, except the depth test, which is on with
+    GL_LEQUAL so a scene occludes: ask a context nobody has touched."""
     from velk.host import HeadlessContext
     fresh = HeadlessContext()
     try:
@@ -263,8 +264,9 @@ def test_defaults_match_a_fresh_contexts_initial_state(gl_context):
     culling, depth_range, stencil = config.facet_culling, config.depth_range, config.stencil_test
     gate = config.channel_gate
     assert state["cull"] == (culling.enabled, culling.face, culling.winding_order)
-    assert state["depth"] == (config.depth_test.enabled, config.depth_test.function,
+    assert state["depth"] == (False, GL.GL_LESS,
                               (depth_range.near, depth_range.far), config.depth_mask, config.depth_clamp_enabled)
+    assert (config.depth_test.enabled, config.depth_test.function) == (True, GL.GL_LEQUAL)
     assert state["restart"] == (config.primitive_restart.enabled, config.primitive_restart.index)
     assert state["stencil"] == (stencil.enabled,) + face(stencil.front_face) + face(stencil.back_face)
     assert state["raster"] == ((gate.red, gate.green, gate.blue, gate.alpha), config.clip_rect_rule.enabled,

@@ -88,7 +88,7 @@ def test_a_draw_fills_then_outlines_with_the_uniforms_block_and_raster_state_of_
                                                 destination_alpha)
     assert gl_flag(GL.GL_CULL_FACE) == culling and integer(GL.GL_FRONT_FACE) == GL.GL_CW
     assert bool(integer(GL.GL_DEPTH_WRITEMASK)) == depth_mask and gl_flag(GL.GL_DEPTH_CLAMP) == depth_clamp
-    assert not gl_flag(GL.GL_DEPTH_TEST)
+    assert gl_flag(GL.GL_DEPTH_TEST) and integer(GL.GL_DEPTH_FUNC) == GL.GL_LEQUAL
     assert integer(GL.GL_VERTEX_ARRAY_BINDING) == 0
     context.end_scene()
     context.reset_state()
@@ -222,4 +222,44 @@ def test_a_mesh_built_without_indices_still_gets_both_draws():
     context.end_scene()
     assert [(primitive, count) for primitive, count, _ in context.calls] == [(GL.GL_TRIANGLES, 0), (GL.GL_LINES, 0)]
     assert stage.frame_buffer.get_pixel_id(WIDTH // 2, HEIGHT // 2) == 0.0
+    context.reset_state()
+
+
+def line_runs(ids, line_id):
+    """(start, end) of every run of `line_id` along a row of pick ids."""
+    runs, start = [], None
+    for x, value in enumerate(list(ids) + [None]):
+        if value == line_id and start is None:
+            start = x
+        elif value != line_id and start is not None:
+            runs.append((start, x))
+            start = None
+    return runs
+
+
+def test_a_graticule_shows_its_lines_cleanly_over_an_orb_of_the_same_size():
+    # Both lie on the same ellipsoid, the orb in finer facets than the grid's chords: without the
+    # lines' pull towards the eye the orb would hide them but where their vertices touch it.
+    orb = CrownedOrb(EARTH_ECCENTRICITY, EARTH_RADIUS, 7, Vector4f(0.0, 0.0, 1.0, 1.0))
+    graticule = Graticule(EARTH_ECCENTRICITY, EARTH_RADIUS, Vector4f(1.0, 0.0, 0.0, 0.0))
+    # Close over the surface, so that a few of the grid's meridians cross the picture.
+    stage = stage_setup(6900.0, 0.3, 0.2)
+    context = Context()
+    context.begin_scene(stage)
+    orb.draw(context, stage, Transform(), 7.0)
+    graticule.draw(context, stage, Transform(), 3.0)
+    context.end_scene()
+    save_picture(stage, "/tmp/renderable_graticule_over_orb.png")
+    row = HEIGHT // 2
+    ids = [stage.frame_buffer.get_pixel_id(x, row) for x in range(WIDTH)]
+    assert set(ids) == {3.0, 7.0}
+    runs = line_runs(ids, 3.0)
+    # The meridians cross the row at a steady pitch, each a run of a pixel or two in the line's colour.
+    assert len(runs) >= 4
+    assert all(end - start <= 2 for start, end in runs)
+    pitches = np.diff([(start + end) / 2 for start, end in runs])
+    assert pitches.min() >= 0.8 * np.median(pitches)
+    for start, _ in runs:
+        red, green, blue, _ = (int(c) for c in colour_at(stage, start, row))
+        assert red > 60 and blue > 60
     context.reset_state()

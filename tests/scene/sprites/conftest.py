@@ -36,6 +36,9 @@ from velk.scene.sprites.typeface_sheet cimport GlyphLine
 def glyph_records(GlyphLine gl):
     return gl.vertices
 
+def forget_packed_records(GlyphLine gl):
+    gl.records.clear()
+
 def store(BillboardList sprites):
     return sprites.mesh_store
 
@@ -115,7 +118,7 @@ def write_image(path, pixels):
 
 
 class PickingPass:
-    """A colour and id target; `run(draw)` clears both, calls draw() inside the pass and reads back."""
+    """A colour and id target; `run(draw)` clears both and the depth, calls draw() inside the pass and reads back."""
 
     saved = 0
 
@@ -127,6 +130,12 @@ class PickingPass:
         self.target.begin()
         GL.glClearBufferfv(GL.GL_COLOR, 0, [0, 0, 0, 0])
         GL.glClearBufferfv(GL.GL_COLOR, 1, [0, 0, 0, 0])
+        # A depth clear obeys the depth mask, which the last draw may have left off: open it for
+        # the clear only, so GL keeps what the draw context believes it holds.
+        mask = GL.glGetBooleanv(GL.GL_DEPTH_WRITEMASK)
+        GL.glDepthMask(GL.GL_TRUE)
+        GL.glClearBufferfv(GL.GL_DEPTH, 0, [1.0])
+        GL.glDepthMask(mask)
         try:
             draw()
         finally:

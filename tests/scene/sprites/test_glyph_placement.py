@@ -12,7 +12,7 @@ from quallo.vector2 import Vector2
 from quallo.vector3 import Vector3
 from quallo.vector4f import Vector4f
 from tests.scene.sprites.conftest import screen_camera
-from tests.scene.sprites.sprite_records import floats_of, uploaded
+from tests.scene.sprites.sprite_records import DEPTH_INDEX as DEPTH, floats_of, uploaded
 from tests.scene.sprites.typefaces import HEADER, write_typeface
 from velk.scene.sprites.billboard_list import BillboardList
 from velk.scene.sprites.typeface_sheet import GlyphLine, TypefaceSheet
@@ -121,3 +121,31 @@ def test_lines_that_cannot_be_placed_add_nothing(sheet, fields, call):
         with pytest.raises(ZeroDivisionError, match="float division by zero"):
             place(gl, camera_with_w(0.0))
     assert fields.store(sprites).vertices == []
+
+
+def test_packed_and_mapping_records_place_alike_and_the_store_grows_for_longer_lines(sheet, fields, context):
+    from tests.gl_drawing import RenderTarget
+    camera = camera_with_w(3.0)
+    placed = []
+    for packed in (True, False):
+        sprites = BillboardList()
+        short, long = GlyphLine(sheet, "AA", 1.0, *COLORS), GlyphLine(sheet, "AAAAA", 0.5, *COLORS)
+        if not packed:
+            fields.forget_packed_records(short)
+            fields.forget_packed_records(long)
+        sprites.add_glyph_line(short, camera, Vector3(0.1, 0.2, 0), Vector2(3, 4), 0.25, 1.0, 2.0)
+        target = RenderTarget(8, 8)
+        with target:
+            sprites.draw(context, camera, sheet.textures[0])
+        target.release()
+        # The next frame holds more glyphs than the store has held so far.
+        sprites.add_glyph_line2d(long, camera, Vector2(5, -6), 0.5, 0.0, 3.0)
+        sprites.add_glyph_line(short, camera, Vector3(), Vector2(), 0.0, 0.0, 4.0)
+        assert fields.count(fields.store(sprites)) == 7
+        placed.append([floats_of(v) for v in fields.store(sprites).vertices])
+    packed_records, mapping_records = placed
+    assert packed_records == mapping_records
+    assert [r[-1] for r in packed_records] == [3.0] * 5 + [4.0] * 2
+    assert [r[DEPTH] for r in packed_records] == [1.0, single(1.001), single(single(1.001) + 0.001),
+                                                 packed_records[3][DEPTH], packed_records[4][DEPTH], 3.0,
+                                                 single(3.001)]

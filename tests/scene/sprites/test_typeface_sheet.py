@@ -91,8 +91,9 @@ def test_glyph_lookup(tmp_path):
         sheet.get_glyph_by_char(200)
     with pytest.raises(ValueError):
         sheet.get_glyph_by_str("AB")
-    with pytest.raises(TypeError):
-        sheet.get_glyph_by_str(None)
+    for not_a_string in (None, 65, b"A"):
+        with pytest.raises(TypeError):
+            sheet.get_glyph_by_str(not_a_string)
 
 
 def test_kerning_reaches_glyphs_read_before_it(tmp_path):
@@ -184,6 +185,18 @@ def test_the_bundled_typeface():
     columns = slice(round(bar.u * page.width), round(bar.u2 * page.width))
     cell = alpha[rows, columns]
     assert cell[cell.shape[0] // 2, cell.shape[1] // 2] > 150 and cell[0, 0] < 20 and cell[-1, -1] < 20
+    # Every glyph's rectangle is its own and ends in field well outside its outline, so sampling up to its
+    # edge never picks up a neighbour's ink.
+    owners = np.zeros(alpha.shape, dtype=int)
+    for glyph in sheet.glyphs.values():
+        if glyph.width and glyph.height:
+            rows = slice(round(glyph.v * page.height), round(glyph.v2 * page.height))
+            columns = slice(round(glyph.u * page.width), round(glyph.u2 * page.width))
+            owners[rows, columns] += 1
+            cell = alpha[rows, columns]
+            rim = np.concatenate([cell[0], cell[-1], cell[:, 0], cell[:, -1]])
+            assert rim.max() < 64 and cell.max() > 128, chr(glyph.id)
+    assert owners.max() == 1
 
 
 # (descriptor lines, error class, line named in the message or 0 for the file)

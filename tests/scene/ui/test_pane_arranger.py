@@ -187,6 +187,9 @@ def test_moves_with_no_windows_clear_the_cursor_and_other_events_do_nothing(arra
     arranger.on_mouse_press(pointer(0, 0))
     arranger.on_mouse_release(pointer(0, 0))
     assert arranger.cursor == 0 and arranger.windows == []
+    for name in ("windows", "cursor", "default_target"):
+        with pytest.raises(AttributeError):
+            setattr(arranger, name, getattr(arranger, name))
 
 
 def test_wheel_and_release_reach_the_window_under_the_pointer_with_the_same_status(log):
@@ -398,3 +401,4 @@ def test_draw_refuses_a_context_of_another_class(arranger):
     for wrong in (None, object()):
         with pytest.raises(TypeError):
             arranger.draw(wrong, None)
+

@@ -1,4 +1,9 @@
+from velk.opengl.framebuffer_binding cimport FramebufferBinding
+
+
 cdef class DefaultTarget:
+    # What begin() replaced, as velk knew it; GL's attribute stack holds the viewport itself.
+    cdef FramebufferBinding saved
     cdef int width
     cdef int height
     cdef int framebuffer_id
@@ -10,3 +15,4 @@ cdef class DefaultTarget:
     cpdef void end(self)
     cpdef void resize(self, int width, int height)
     cpdef void set_framebuffer_id(self, int framebuffer_id)
+    cdef void note_bound(self)

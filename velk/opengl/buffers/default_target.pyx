@@ -3,6 +3,9 @@
 It owns no GL object. `begin` keeps the previous viewport on GL's attribute stack, which needs a
 compatibility-profile context; `end` pops it.
 """
+from libc.string cimport memcpy
+
+from velk.opengl.framebuffer_binding cimport FramebufferBinding, known_binding, note_framebuffer, note_viewport
 from velk.opengl.gl cimport GLint, glBindFramebuffer, glGetIntegerv, glPopAttrib, glPushAttrib, glViewport
 from velk.opengl.glconst cimport GL_ATTRIB_STACK_DEPTH, GL_FRAMEBUFFER, GL_MAX_ATTRIB_STACK_DEPTH, GL_VIEWPORT_BIT
 
@@ -16,10 +19,12 @@ cdef class DefaultTarget:
 
     cpdef void bind(self):
         glBindFramebuffer(GL_FRAMEBUFFER, self.framebuffer_id)
+        self.note_bound()
 
     cpdef void unbind(self):
         # A host that draws into a framebuffer of its own wants that one back, not framebuffer 0.
         glBindFramebuffer(GL_FRAMEBUFFER, self.framebuffer_id)
+        self.note_bound()
 
     cpdef void begin(self):
         # A pass is begun once and ended once: a second push would be popped by nobody, and GL's
@@ -32,9 +37,11 @@ cdef class DefaultTarget:
         if depth >= most:
             raise RuntimeError("DefaultTarget.begin: GL's attribute stack is full (%d entries); too many passes "
                                "are open" % depth)
+        self.saved = known_binding()[0]
         self.bind()
         glPushAttrib(GL_VIEWPORT_BIT)
         glViewport(0, 0, self.width, self.height)
+        note_viewport(0, 0, self.width, self.height)
         self.pass_depth = depth + 1
 
     cpdef void end(self):
@@ -48,7 +55,15 @@ cdef class DefaultTarget:
                                "the reverse order of their beginnings")
         self.pass_depth = 0
         glPopAttrib()
+        cdef FramebufferBinding* binding = known_binding()
+        memcpy(binding.viewport, self.saved.viewport, sizeof(binding.viewport))
+        binding.viewport_known = self.saved.viewport_known
         self.unbind()
+
+    cdef void note_bound(self):
+        # The window's framebuffer draws into its one colour buffer; a host's own framebuffer may have
+        # more, which the clear then asks GL about.
+        note_framebuffer(self.framebuffer_id, 0 if self.framebuffer_id == 0 else -1, False)
 
     cpdef void resize(self, int width, int height):
         self.width = width

@@ -1,6 +1,7 @@
 from libcpp.vector cimport vector
 
 from velk.opengl.buffers.texture cimport Texture2D, TextureParameter2D
+from velk.opengl.framebuffer_binding cimport FramebufferBinding
 from velk.opengl.gl cimport GLenum, GLint, GLuint
 
 
@@ -13,9 +14,7 @@ cdef class FrameBuffer:
     cdef readonly list attachment_names
     cdef vector[GLenum] draw_buffers
     # What begin() replaced, put back by end().
-    cdef GLint saved_draw_framebuffer
-    cdef GLint saved_read_framebuffer
-    cdef GLint saved_viewport[4]
+    cdef FramebufferBinding saved
     cdef readonly bint begun
     cpdef void setup(self) except *
     cpdef void add_color_attachment(self, str name, TextureParameter2D parameters, GLenum internal_format,
@@ -25,3 +24,4 @@ cdef class FrameBuffer:
     # Raise unless this frame buffer's pass is the innermost open one.
     cdef int check_pass_open(self, str operation) except -1
     cpdef void resize(self, int width, int height) except *
+    cdef long data_buffers(self)

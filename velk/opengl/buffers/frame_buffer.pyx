@@ -5,6 +5,8 @@ direction; `width` and `height`, and the viewport that `begin` sets, stay what w
 resized to nothing, such as a minimised window's, then draws nothing instead of raising GL errors.
 """
 from velk.opengl.buffers.texture cimport Texture2D, TextureParameter2D
+from velk.opengl.framebuffer_binding cimport (framebuffer_binding, max_color_attachments, note_deleted_framebuffer,
+                                              note_framebuffer, note_viewport)
 from velk.opengl.gl cimport *
 from velk.opengl.glconst cimport *
 
@@ -30,6 +32,7 @@ cdef class FrameBuffer:
 
     def __dealloc__(self):
         if self.gl_id != 0:
+            note_deleted_framebuffer(self.gl_id)
             glDeleteFramebuffers(1, &self.gl_id)
 
     def __repr__(self):
@@ -63,8 +66,7 @@ cdef class FrameBuffer:
         """
         if self.gl_id == 0:
             raise RuntimeError("setup() must run before colour attachments are added")
-        cdef GLint limit = 0
-        glGetIntegerv(GL_MAX_COLOR_ATTACHMENTS, &limit)
+        cdef GLint limit = max_color_attachments()
         cdef GLuint index = <GLuint>self.draw_buffers.size()
         if <GLint>index >= limit:
             raise ValueError("the driver allows %d colour attachments" % limit)
@@ -89,6 +91,9 @@ cdef class FrameBuffer:
                 glReadBuffer(GL_NONE)
         glBindFramebuffer(GL_DRAW_FRAMEBUFFER, previous_draw)
         glBindFramebuffer(GL_READ_FRAMEBUFFER, previous_read)
+        if previous_draw == <GLint>self.gl_id:
+            # Drawn into now (a pass is open on it): the clear must know of the new draw buffer.
+            framebuffer_binding().data_buffers = self.data_buffers()
         if status != GL_FRAMEBUFFER_COMPLETE:
             raise ValueError("colour attachment %r (internal format 0x%x) leaves the framebuffer incomplete "
                              "(status 0x%x)" % (name, internal_format, status))
@@ -101,18 +106,19 @@ cdef class FrameBuffer:
             raise RuntimeError("setup() must run before the frame buffer is drawn into")
         if self.begun:
             raise RuntimeError("FrameBuffer.begin: this frame buffer's pass has begun already; end() it first")
-        glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &self.saved_draw_framebuffer)
-        glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &self.saved_read_framebuffer)
-        glGetIntegerv(GL_VIEWPORT, self.saved_viewport)
+        # Saved from what velk remembers of GL, not asked of it: a frame makes no GL queries.
+        self.saved = framebuffer_binding()[0]
         glBindFramebuffer(GL_FRAMEBUFFER, self.gl_id)
         glViewport(0, 0, self.width, self.height)
+        # Complete: every attachment was checked as it was added, and all keep one size.
+        note_framebuffer(self.gl_id, self.data_buffers(), True)
+        note_viewport(0, 0, self.width, self.height)
         self.begun = True
 
     cdef int check_pass_open(self, str operation) except -1:
         if not self.begun:
             raise RuntimeError("%s: no pass of this frame buffer has begun" % operation)
-        cdef GLint bound = 0
-        glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &bound)
+        cdef GLint bound = framebuffer_binding().draw_framebuffer
         if <GLuint>bound != self.gl_id:
             raise RuntimeError("%s: framebuffer %d of another pass is bound; passes end in the reverse order "
                                "of their beginnings" % (operation, bound))
@@ -122,9 +128,14 @@ cdef class FrameBuffer:
         """Put back the framebuffers and the viewport that `begin()` replaced."""
         self.check_pass_open("FrameBuffer.end")
         self.begun = False
-        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, self.saved_draw_framebuffer)
-        glBindFramebuffer(GL_READ_FRAMEBUFFER, self.saved_read_framebuffer)
-        glViewport(self.saved_viewport[0], self.saved_viewport[1], self.saved_viewport[2], self.saved_viewport[3])
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, self.saved.draw_framebuffer)
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, self.saved.read_framebuffer)
+        glViewport(self.saved.viewport[0], self.saved.viewport[1], self.saved.viewport[2], self.saved.viewport[3])
+        framebuffer_binding()[0] = self.saved
+
+    cdef long data_buffers(self):
+        # Every attachment is a draw buffer, in order: those after the first hold data.
+        return ((1L << self.draw_buffers.size()) - 1) & ~1L
 
     cpdef void resize(self, int width, int height) except *:
         """Give every attachment, the depth texture included, the new size; contents become undefined."""

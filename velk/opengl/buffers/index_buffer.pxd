@@ -7,6 +7,8 @@ from velk.opengl.gl cimport GLuint
 cdef class IntIndexBuffer:
     cdef readonly GLuint gl_id
     cdef vector[GLuint] _indices
+    # How many indices the last buffer_data() uploaded: what a draw can read.
+    cdef readonly size_t uploaded_count
     cpdef void add(self, GLuint index) except *
     cpdef void clear(self) except *
     cpdef void buffer_data(self) except *

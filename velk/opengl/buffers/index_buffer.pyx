@@ -49,5 +49,6 @@ cdef class IntIndexBuffer:
         glBindBuffer(GL_COPY_WRITE_BUFFER, self.gl_id)
         glBufferData(GL_COPY_WRITE_BUFFER, self._indices.size() * sizeof(GLuint),
                      self._indices.data() if not self._indices.empty() else NULL, GL_STATIC_DRAW)
+        self.uploaded_count = self._indices.size()
         glBindBuffer(GL_COPY_WRITE_BUFFER, 0)
         check_gl("IntIndexBuffer.buffer_data (%d indices)" % self._indices.size())

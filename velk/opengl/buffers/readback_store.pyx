@@ -7,6 +7,7 @@ first and tightly packed, as glReadPixels delivers them under GL's default pack 
 from libc.limits cimport INT_MAX
 from libc.stdint cimport PTRDIFF_MAX
 
+from velk.opengl.framebuffer_binding cimport FramebufferBinding, framebuffer_binding, max_color_attachments
 from velk.opengl.gl cimport *
 from velk.opengl.gl_errors cimport check_gl, require_context
 from velk.opengl.glconst cimport *
@@ -46,17 +47,23 @@ cdef class ReadbackStore:
                 or <unsigned long long>width * height > <unsigned long long>self.width * self.height):
             raise ValueError("ReadbackStore.read_target: a region of %d x %d pixels does not fit a store of "
                              "%d x %d" % (width, height, self.width, self.height))
-        cdef GLint framebuffer = 0, attachments = 0, attached = GL_NONE
-        glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &framebuffer)
+        # The bindings as velk remembers them, so that a pass's end asks GL nothing (see
+        # framebuffer_binding): a frame buffer's attachments after the first are its data draw buffers.
+        cdef FramebufferBinding* binding = framebuffer_binding()
+        cdef GLint framebuffer = binding.read_framebuffer, attached = GL_NONE
+        cdef GLint attachments = max_color_attachments()
         if framebuffer == 0:
             raise RuntimeError("ReadbackStore.read_target: no frame buffer is bound for reading "
                                "(begin the target's pass first)")
-        glGetIntegerv(GL_MAX_COLOR_ATTACHMENTS, &attachments)
         if target_id >= <GLuint>attachments:
             raise ValueError("ReadbackStore.read_target: colour attachment %d of the driver's %d"
                              % (target_id, attachments))
-        glGetFramebufferAttachmentParameteriv(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0 + target_id,
-                                              GL_FRAMEBUFFER_ATTACHMENT_OBJECT_TYPE, &attached)
+        if (target_id > 0 and binding.draw_framebuffer == framebuffer and binding.data_buffers > 0
+                and binding.data_buffers & (1L << target_id)):
+            attached = GL_TEXTURE
+        else:
+            glGetFramebufferAttachmentParameteriv(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0 + target_id,
+                                                  GL_FRAMEBUFFER_ATTACHMENT_OBJECT_TYPE, &attached)
         if attached == GL_NONE:
             raise ValueError("ReadbackStore.read_target: frame buffer %d has no colour attachment %d"
                              % (framebuffer, target_id))

@@ -27,5 +27,9 @@ cdef class VertexArray:
     cdef readonly VertexDescription description
     cdef readonly IntIndexBuffer index_buffer
     cdef readonly bint has_index_buffer
+    # The most vertices from 0 that the attribute buffers were last found to hold (see reaches).
+    cdef long long known_vertices
     cpdef void bind(self) except *
     cpdef void unbind(self) except *
+    # Whether a draw of vertices up to `end` (exclusive) stays inside every attribute's buffer.
+    cdef bint reaches(self, long long end) except -1

@@ -4,7 +4,8 @@ cimport cython
 from velk.opengl.buffers.index_buffer cimport IntIndexBuffer
 from velk.opengl.buffers.mesh_store cimport MeshStore
 from velk.opengl.gl cimport (GLenum, GLint, GLuint, glBindBuffer, glBindVertexArray, glDeleteVertexArrays,
-                             glEnableVertexAttribArray, glGenVertexArrays, glGetIntegerv, glVertexAttribPointer)
+                             glEnableVertexAttribArray, glGenVertexArrays, glGetBufferParameteriv, glGetIntegerv,
+                             glVertexAttribPointer)
 from velk.opengl.gl_errors cimport check_gl, require_context
 from velk.opengl.glconst cimport *
 from quallo.arguments cimport refuse_none
@@ -14,6 +15,16 @@ from quallo.arguments cimport refuse_none
 ATTRIBUTE_TYPES = frozenset([GL_BYTE, GL_UNSIGNED_BYTE, GL_SHORT, GL_UNSIGNED_SHORT, GL_INT, GL_UNSIGNED_INT,
                              GL_HALF_FLOAT, GL_FLOAT, GL_DOUBLE, GL_FIXED, GL_INT_2_10_10_10_REV,
                              GL_UNSIGNED_INT_2_10_10_10_REV, GL_UNSIGNED_INT_10F_11F_11F_REV])
+
+
+cdef inline int component_size(GLenum gl_type) nogil:
+    if gl_type == GL_BYTE or gl_type == GL_UNSIGNED_BYTE:
+        return 1
+    if gl_type == GL_SHORT or gl_type == GL_UNSIGNED_SHORT or gl_type == GL_HALF_FLOAT:
+        return 2
+    if gl_type == GL_DOUBLE:
+        return 8
+    return 4
 
 
 @cython.auto_pickle(False)
@@ -103,6 +114,30 @@ cdef class VertexArray:
     def __dealloc__(self):
         if self.gl_id != 0:
             glDeleteVertexArrays(1, &self.gl_id)
+
+    # The buffers' sizes are asked of GL only when a draw reaches past what they were last found to
+    # hold, so a steady frame asks nothing. A store uploaded smaller since is not noticed until then;
+    # the bound still keeps every draw finite.
+    cdef bint reaches(self, long long end) except -1:
+        cdef VertexAttribute attribute
+        cdef GLint size
+        cdef long long held, element, stride
+        if end <= self.known_vertices or not self.description._attributes:
+            return True
+        held = -1
+        for attribute in self.description._attributes:
+            size = 0
+            glBindBuffer(GL_COPY_READ_BUFFER, attribute.buffer._gl_id)
+            glGetBufferParameteriv(GL_COPY_READ_BUFFER, GL_BUFFER_SIZE, &size)
+            glBindBuffer(GL_COPY_READ_BUFFER, 0)
+            element = attribute.components * component_size(attribute.gl_type)
+            stride = attribute.stride if attribute.stride > 0 else element
+            if size < attribute.byte_offset + element:
+                held = 0
+            elif held < 0 or (size - attribute.byte_offset - element) // stride + 1 < held:
+                held = (size - attribute.byte_offset - element) // stride + 1
+        self.known_vertices = held
+        return end <= held
 
     cpdef void bind(self) except *:
         """Make this the current vertex array."""

@@ -50,6 +50,10 @@ cdef class DynamicSpriteMeshStore(MeshStore):
     cpdef int get_stride_size(self) except? -1
     # Write `v` at index `count` (over a record of an earlier batch, or appended) and count it.
     cdef int place(self, const SpriteVertex* v) except -1
+    # The next `n` (at least 1) records of the batch, to be written in place and counted at once: what
+    # `n` calls of place would give, in one step. Slots that the storage does not hold yet are made
+    # from `filler`. MemoryError or OverflowError leave the batch as it was.
+    cdef SpriteVertex* claim(self, Py_ssize_t n, const SpriteVertex* filler) except NULL
 
 
 # The camera members that placement reads, gathered once per call.
@@ -58,6 +62,18 @@ cdef struct ScreenFrame:
     double height
     double sx           # one pixel in normalised device units
     double sy
+
+
+# What every glyph of one placed line shares; `depth` steps on from glyph to glyph.
+cdef struct PlacedGlyphs:
+    double shift_x
+    double shift_y
+    float2 anchor
+    const ScreenFrame* frame
+    float depth
+    float rotation
+    float layer
+    float id
 
 
 # Screen-facing sprites and text of one frame, drawn as points in one draw call; the program's
@@ -79,8 +95,8 @@ cdef class BillboardList:
                               float layer, float id) except *
     cpdef void add_sprite_vertex(self, SpriteVertex v) except *
     cpdef void draw(self, context, orbit_camera, texture) except *
-    # The records of a glyph line's `glyphs` (mappings), each quad moved by (shift_x, shift_y) pixels,
-    # scaled to normalised device units and anchored at `offset`; depths from `depth` on, 0.001 apart.
-    cdef int add_glyphs(self, list glyphs, double shift_x, double shift_y, double offset_x, double offset_y,
+    # The records of a glyph line, each quad moved by (shift_x, shift_y) pixels, scaled to normalised
+    # device units and anchored at `offset`; depths from `depth` on, 0.001 apart.
+    cdef int add_glyphs(self, GlyphLine gl, double shift_x, double shift_y, double offset_x, double offset_y,
                         const ScreenFrame* frame, float depth, float rotation, float layer,
                         float id) except -1

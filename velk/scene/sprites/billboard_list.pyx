@@ -97,6 +97,19 @@ cdef class DynamicSpriteMeshStore(MeshStore):
         self.count += 1
         return 0
 
+    cdef SpriteVertex* claim(self, Py_ssize_t n, const SpriteVertex* filler) except NULL:
+        if n <= 0 or n > INT_MAX - self.count:
+            raise OverflowError("a sprite batch holds 1 to %d records, cannot add %d to %d"
+                                % (INT_MAX, n, self.count))
+        cdef Py_ssize_t needed = self.count + n
+        if needed > self._vertices.count:
+            self._vertices.reserve(needed)
+            while self._vertices.count < needed:
+                self._vertices.push(filler)
+        cdef SpriteVertex* first = <SpriteVertex*>self._vertices.data() + self.count
+        self.count = <int>needed
+        return first
+
     cpdef void buffer_data(self) except *:
         """Sort the batch far to near and replace the GL buffer's contents with it."""
         cdef SpriteVertex* first = <SpriteVertex*>self._vertices.data()
@@ -198,6 +211,20 @@ cdef int project_anchor(object camera, Vector3 position, double* ndc, float* dep
     return 0
 
 
+cdef inline void place_glyph(SpriteVertex* v, PlacedGlyphs* placed):
+    """A glyph record of a line turned into the list's record; the next glyph lies 0.001 deeper."""
+    v._pos_min = pair((v._pos_min.x + placed.shift_x) * placed.frame.sx,
+                      (v._pos_min.y + placed.shift_y) * placed.frame.sy)
+    v._pos_max = pair((v._pos_max.x + placed.shift_x) * placed.frame.sx,
+                      (v._pos_max.y + placed.shift_y) * placed.frame.sy)
+    v._offset = placed.anchor
+    v._rotation = placed.rotation
+    v._depth = placed.depth
+    v._layer = placed.layer
+    v._id = placed.id
+    placed.depth = <float>(placed.depth + 0.001)
+
+
 cdef inline float2 pair(double x, double y):
     cdef float2 result
     result.x = <float>x
@@ -279,7 +306,7 @@ cdef class BillboardList:
         cdef ScreenFrame frame
         read_screen_frame(orbit_camera, &frame)
         cdef double hx = -frame.width / 2.0, hy = frame.height / 2.0
-        self.add_glyphs(gl.vertices, hx, hy, pixel_offset.x * frame.sx, pixel_offset.y * frame.sy,
+        self.add_glyphs(gl, hx, hy, pixel_offset.x * frame.sx, pixel_offset.y * frame.sy,
                         &frame, 1.0, rotation, layer, id)
 
     cpdef void add_glyph_line(self, GlyphLine gl, orbit_camera, Vector3 position, Vector2 pixel_offset, float rotation,
@@ -293,29 +320,48 @@ cdef class BillboardList:
         cdef ScreenFrame frame
         project_anchor(orbit_camera, position, ndc, &depth)
         read_screen_frame(orbit_camera, &frame)
-        self.add_glyphs(gl.vertices, -gl.offset_x, -gl.offset_y,
+        self.add_glyphs(gl, -gl.offset_x, -gl.offset_y,
                         ndc[0] + pixel_offset.x * frame.sx, ndc[1] + pixel_offset.y * frame.sy,
                         &frame, depth, rotation, layer, id)
 
-    cdef int add_glyphs(self, list glyphs, double shift_x, double shift_y, double offset_x, double offset_y,
+    cdef int add_glyphs(self, GlyphLine gl, double shift_x, double shift_y, double offset_x, double offset_y,
                         const ScreenFrame* frame, float depth, float rotation, float layer,
                         float id) except -1:
-        """One record per glyph record of a line: its pixel quad moved by (shift_x, shift_y) and scaled
-        to normalised device units, anchored at (offset_x, offset_y)."""
+        """One record per glyph record of the line: its pixel quad moved by (shift_x, shift_y) and
+        scaled to normalised device units, anchored at (offset_x, offset_y)."""
+        cdef list glyphs = gl.vertices
+        cdef RecordArray packed = gl.records
+        cdef PlacedGlyphs placed
+        placed.shift_x, placed.shift_y = shift_x, shift_y
+        placed.anchor = pair(offset_x, offset_y)
+        placed.frame = frame
+        placed.depth, placed.rotation, placed.layer, placed.id = depth, rotation, layer, id
+        cdef Py_ssize_t i
+        cdef const SpriteVertex* records
         cdef SpriteVertex v
-        cdef float2 anchor = pair(offset_x, offset_y)
-        cdef float d = depth
+        cdef SpriteVertex* target
+        cdef DynamicSpriteMeshStore store = self.mesh_store
+        # The line's packed copy of its records, when it holds exactly the records of its mappings.
+        if glyphs is not None and packed is not None and packed.count == len(glyphs):
+            records = <const SpriteVertex*>packed.data()
+            # Our own store places a record as its add_vertex would, without a call through the table
+            # for each glyph; a store of another class gets every record through its add_vertex.
+            if type(store) is DynamicSpriteMeshStore:
+                if packed.count:
+                    target = store.claim(packed.count, records)
+                    for i in range(packed.count):
+                        target[i] = records[i]
+                        place_glyph(&target[i], &placed)
+                return 0
+            for i in range(packed.count):
+                v = records[i]
+                place_glyph(&v, &placed)
+                store.add_vertex(v)
+            return 0
         for glyph in glyphs:
             v = glyph
-            v._pos_min = pair((v._pos_min.x + shift_x) * frame.sx, (v._pos_min.y + shift_y) * frame.sy)
-            v._pos_max = pair((v._pos_max.x + shift_x) * frame.sx, (v._pos_max.y + shift_y) * frame.sy)
-            v._offset = anchor
-            v._rotation = rotation
-            v._depth = d
-            v._layer = layer
-            v._id = id
-            self.mesh_store.add_vertex(v)
-            d = <float>(d + 0.001)
+            place_glyph(&v, &placed)
+            store.add_vertex(v)
         return 0
 
     cpdef void add_sprite_vertex(self, SpriteVertex v) except *:

@@ -1,5 +1,6 @@
 from quallo.vector2f cimport Vector2f
 from quallo.vector4f cimport Vector4f
+from velk.opengl.buffers.record_array cimport RecordArray
 
 
 cdef class Glyph:
@@ -39,7 +40,7 @@ cdef class TypefaceSheet:
     cdef int y_flipped
 
     cpdef Glyph get_first_glyph(self)
-    cpdef Glyph get_glyph_by_str(self, Py_UCS4 character)
+    cpdef Glyph get_glyph_by_str(self, str character)
     cpdef Glyph get_glyph_by_char(self, char character)
     cpdef void load_file(self, file_path) except *
 
@@ -56,5 +57,9 @@ cdef class GlyphLine:
     cdef readonly double height
     cdef readonly double offset_x
     cdef readonly double offset_y
+    # The records of `vertices` again, packed as SpriteVertex structs, so that the billboard list
+    # places a line without reading its mappings back. set_text writes both together; nothing else
+    # writes either.
+    cdef RecordArray records
 
     cpdef void set_text(self, str text) except *

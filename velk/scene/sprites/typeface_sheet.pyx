@@ -15,6 +15,7 @@ import shlex
 
 from quallo.vector2f cimport Vector2f
 from quallo.vector4f cimport Vector4f
+from velk.opengl.buffers.record_array cimport RecordArray
 from velk.opengl.buffers.texture cimport Texture2D
 from velk.scene.sprites.billboard_list cimport SpriteVertex
 
@@ -184,9 +185,11 @@ cdef class TypefaceSheet:
             return glyph
         raise IndexError("list index out of range")
 
-    cpdef Glyph get_glyph_by_str(self, Py_UCS4 character):
+    cpdef Glyph get_glyph_by_str(self, str character):
         """The glyph of a one-character string, or None."""
-        return self.glyphs.get(<int>character)
+        # Only a string: a code point given as a number would otherwise pass as its character.
+        cdef Py_UCS4 code = character
+        return self.glyphs.get(<int>code)
 
     cpdef Glyph get_glyph_by_char(self, char character):
         """The glyph under a code of -128..127, or None."""
@@ -261,10 +264,10 @@ cdef void _read_descriptor(TypefaceSheet sheet, str path, list lines, _Located w
     where.line = 0
     sheet.descent = sheet.descent + sheet.padding[2]
 
-    space = sheet.get_glyph_by_str(u" ")
+    space = sheet.get_glyph_by_str(" ")
     if space is None:
         space = Glyph(id=32)
-        source = sheet.get_glyph_by_str(u"l")
+        source = sheet.get_glyph_by_str("l")
         space.xadvance = (source if source is not None else sheet.get_first_glyph()).xadvance
         sheet.glyphs[32] = space
     if space.width == 0:
@@ -329,6 +332,9 @@ cdef class GlyphLine:
     sheet's replacement character U+FFFD or, lacking that, "?"; a sheet with neither raises ValueError.
     """
 
+    def __cinit__(self, *args, **kwargs):
+        self.records = RecordArray(sizeof(SpriteVertex))
+
     def __init__(self, TypefaceSheet font not None, str text not None, float scaling,
                  Vector4f color not None, Vector4f outline_color not None, Vector4f glow_color not None):
         """GlyphLine(TypefaceSheet font, str text, float scaling, Vector4f color, Vector4f outline_color,
@@ -353,6 +359,7 @@ cdef class GlyphLine:
             raise TypeError("GlyphLine.set_text: the line has no typeface sheet, scale and colours; it was "
                             "made without __init__")
         self.vertices = []
+        self.records.clear()
         self.glyphs = []
         cdef Py_UCS4 character
         for character in text:
@@ -400,6 +407,7 @@ cdef class GlyphLine:
             if record._pos_max.y > max_y:
                 max_y = record._pos_max.y
             self.vertices.append(record)
+            self.records.push(&record)
         self.width = max_x - min_x
         self.height = max_y - min_y
         self.offset_x = <float>(max_x + min_x) * 0.5

@@ -3,6 +3,20 @@
 // apart: along a line the interpolated position changes in the line's direction alone, so its two
 // screen derivatives are parallel, while across a triangle they span the facet.
 
+// How far a line fragment is pulled towards the eye, in window depth. With logarithmic depth a
+// fixed step is a fixed fraction of the distance to the eye (about a thousandth for the far planes
+// we use), which covers the gap between a line and the facets it lies on, its own fill's or those
+// of a body of the same size (a graticule on the Earth), while leaving lines behind anything
+// clearly nearer hidden.
+const float LINE_DEPTH_PULL = 5e-5;
+
+// The fragment's depth: a line's pulled towards the eye so that it shows over the surface it
+// outlines instead of fighting it for depth. Every fragment of a tinted mesh writes it.
+float surface_depth(bool line)
+{
+    return line ? max(gl_FragCoord.z - LINE_DEPTH_PULL, 0.0) : gl_FragCoord.z;
+}
+
 // Whether the fragment belongs to a line, from the screen derivatives of an interpolated position.
 bool is_line_fragment(vec3 d_dx, vec3 d_dy)
 {

@@ -41,6 +41,7 @@ void main()
     vec3 d_dx = dFdx(v_eye_relative);
     vec3 d_dy = dFdy(v_eye_relative);
     bool line = is_line_fragment(d_dx, d_dy);
+    gl_FragDepth = surface_depth(line);
     if (clipped_by_earth(v_eye_relative))
         discard;
     if (line) {

@@ -14,7 +14,9 @@ void main()
 {
     vec3 d_dx = dFdx(v_eye_relative);
     vec3 d_dy = dFdy(v_eye_relative);
-    if (is_line_fragment(d_dx, d_dy)) {
+    bool line = is_line_fragment(d_dx, d_dy);
+    gl_FragDepth = surface_depth(line);
+    if (line) {
         if (on_far_side(v_outward, v_eye_relative))
             discard;
         write_fragment(edge_color(u_color), u_id);

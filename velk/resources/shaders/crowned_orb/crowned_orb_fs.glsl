@@ -11,7 +11,9 @@ in vec3 v_normal;
 
 void main()
 {
-    if (is_line_fragment(dFdx(v_eye_relative), dFdy(v_eye_relative))) {
+    bool line = is_line_fragment(dFdx(v_eye_relative), dFdy(v_eye_relative));
+    gl_FragDepth = surface_depth(line);
+    if (line) {
         if (on_far_side(v_normal, v_eye_relative))
             discard;
         write_fragment(edge_color(u_color), u_id);

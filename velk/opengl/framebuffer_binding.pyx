@@ -1,0 +1,95 @@
+"""The framebuffer bindings and viewport of the current GL context, remembered instead of asked.
+
+A frame then asks GL nothing: the target's begin() saves what this record holds and end() puts it
+back, and the clear knows which draw buffers hold data. Everything that velk binds or sets keeps it
+up to date; a reset of the draw context, or another GL context becoming current, forgets it.
+"""
+from velk.opengl.gl cimport glGetIntegerv
+from velk.opengl.glconst cimport (GL_DRAW_BUFFER0, GL_DRAW_FRAMEBUFFER_BINDING, GL_MAX_COLOR_ATTACHMENTS,
+                                  GL_MAX_DRAW_BUFFERS, GL_NONE, GL_READ_FRAMEBUFFER_BINDING, GL_VIEWPORT)
+
+cdef FramebufferBinding _binding
+_binding.bindings_known = False
+_binding.viewport_known = False
+_binding.data_buffers = -1
+_binding.draw_complete = False
+cdef GLint _max_draw_buffers = 0
+cdef GLint _max_color_attachments = 0
+
+
+cdef FramebufferBinding* framebuffer_binding() nogil:
+    if not _binding.bindings_known:
+        _binding.draw_complete = False
+        glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &_binding.draw_framebuffer)
+        glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &_binding.read_framebuffer)
+        _binding.bindings_known = True
+    if not _binding.viewport_known:
+        glGetIntegerv(GL_VIEWPORT, _binding.viewport)
+        _binding.viewport_known = True
+    return &_binding
+
+
+cdef FramebufferBinding* known_binding() nogil:
+    return &_binding
+
+
+cdef long data_draw_buffers() nogil:
+    cdef GLint draw_buffer
+    cdef GLint index
+    if _binding.data_buffers < 0:
+        _binding.data_buffers = 0
+        for index in range(1, max_draw_buffers()):
+            draw_buffer = GL_NONE
+            glGetIntegerv(GL_DRAW_BUFFER0 + index, &draw_buffer)
+            if draw_buffer != GL_NONE:
+                _binding.data_buffers |= 1L << index
+    return _binding.data_buffers
+
+
+cdef GLint max_draw_buffers() nogil:
+    global _max_draw_buffers
+    if _max_draw_buffers == 0:
+        glGetIntegerv(GL_MAX_DRAW_BUFFERS, &_max_draw_buffers)
+    return _max_draw_buffers
+
+
+cdef GLint max_color_attachments() nogil:
+    global _max_color_attachments
+    if _max_color_attachments == 0:
+        glGetIntegerv(GL_MAX_COLOR_ATTACHMENTS, &_max_color_attachments)
+    return _max_color_attachments
+
+
+cdef void note_framebuffer(GLuint framebuffer, long data_buffers, bint complete) nogil:
+    _binding.draw_framebuffer = _binding.read_framebuffer = <GLint>framebuffer
+    _binding.bindings_known = True
+    _binding.data_buffers = data_buffers
+    _binding.draw_complete = complete
+
+
+cdef void note_viewport(GLint x, GLint y, GLint width, GLint height) nogil:
+    _binding.viewport[0] = x
+    _binding.viewport[1] = y
+    _binding.viewport[2] = width
+    _binding.viewport[3] = height
+    _binding.viewport_known = True
+
+
+cdef void note_deleted_framebuffer(GLuint framebuffer) nogil:
+    if framebuffer == 0 or not _binding.bindings_known:
+        return
+    if _binding.draw_framebuffer == <GLint>framebuffer:
+        _binding.draw_framebuffer = 0
+        _binding.data_buffers = -1
+        _binding.draw_complete = False
+    if _binding.read_framebuffer == <GLint>framebuffer:
+        _binding.read_framebuffer = 0
+
+
+cpdef void forget_framebuffer_binding():
+    """Forget the framebuffer bindings and viewport that velk remembers: call it after binding
+    framebuffers or setting the viewport with GL calls of your own (Context.reset_state() does)."""
+    _binding.bindings_known = False
+    _binding.viewport_known = False
+    _binding.data_buffers = -1
+    _binding.draw_complete = False
