@@ -343,6 +343,8 @@ def child():
     report = sys.stdout
     sys.stdout = sys.stderr = open(os.devnull, "w")
     sys.unraisablehook = lambda unraisable: None
+    report.write("ready\n")
+    report.flush()
     for line in sys.stdin:
         number = int(line)
         report.write("start %d\n" % number)
@@ -363,10 +365,23 @@ def child():
 
 
 class Child:
+    # Starting (imports, the context, the walk) is not part of any case's time, and much slower under
+    # AddressSanitizer.
+    STARTUP_LIMIT = 600.0
+
     def __init__(self, workdir):
         self.process = subprocess.Popen([sys.executable, "-m", "tests.hostile_calls", "child"], cwd=workdir,
                                         env=dict(os.environ, PYTHONPATH=ROOT), stdin=subprocess.PIPE,
                                         stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True, bufsize=1)
+        if self.read_line(self.STARTUP_LIMIT) != "ready\n":
+            self.stop()
+            raise RuntimeError("a child for hostile calls did not start")
+
+    def read_line(self, time_limit):
+        """The next line the child writes, "" when it has ended, None when the time ran out."""
+        if not select.select([self.process.stdout], [], [], time_limit)[0]:
+            return None
+        return self.process.stdout.readline()
 
     def run(self, number, time_limit):
         """'ok', 'gl ...', 'crash' or 'hang' for one case."""
@@ -374,11 +389,10 @@ class Child:
         self.process.stdin.flush()
         deadline = time.monotonic() + time_limit
         while True:
-            remaining = deadline - time.monotonic()
-            if remaining <= 0 or not select.select([self.process.stdout], [], [], remaining)[0]:
+            line = self.read_line(max(0.0, deadline - time.monotonic()))
+            if line is None:
                 self.stop()
                 return "hang"
-            line = self.process.stdout.readline()
             if not line:
                 self.stop()
                 return "crash (exit %s)" % self.process.wait()
