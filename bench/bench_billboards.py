@@ -10,7 +10,9 @@ Stages, each timed on its own and then as one frame:
   glFinish), against the same GL calls from C++ with the list's own program, vertex array and buffer.
 
 Before timing, both sides place and draw the same frame: the uploaded bytes and the pixels must match.
-Velk and floor runs take turns; the best of each counts.
+Within a stage, velk and floor runs take turns; the best of each counts. The draw stage is llvmpipe
+rasterising 10,000 quads on the CPU, the same work on both sides; which side runs first there moves
+the figures by a few milliseconds either way.
 """
 import gc
 import os
@@ -186,12 +188,12 @@ def run(repeats):
             ("sort, upload, draw: BillboardList.draw", (scene.velk_place, scene.velk_draw),
              (scene.floor_place, scene.floor_draw)),
         ]
-        steps = [step for _, velk, floor in cases for step in (velk, floor)]
-        times = best_times(scene, steps, repeats)
         glyphs = LABELS * CHARACTERS
         total, floor_total = 0.0, 0.0
-        for index, (name, _, _) in enumerate(cases):
-            seconds, floor_seconds = times[2 * index], times[2 * index + 1]
+        # Each stage is timed on its own: a stage that churns memory (the layout builds 10,000
+        # mappings) would otherwise slow down whichever side runs after it.
+        for name, velk, floor in cases:
+            seconds, floor_seconds = best_times(scene, [velk, floor], repeats)
             total += seconds
             floor_total += floor_seconds
             yield ("%d glyphs, %s" % (glyphs, name), seconds, floor_seconds)
