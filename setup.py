@@ -22,6 +22,10 @@ COMPILER_DIRECTIVES = {"language_level": "3str", "embedsignature": True}
 
 
 COMPILE_ARGS = ["-std=c++17", "-O2", "-g0", "-Wno-unused-function", "-Wno-deprecated-declarations"]
+# GCC 12.2's SLP vectoriser miscompiles the floor's plain double-single split: in
+# `lo = (float)(v - (double)(float)v)` done for x, y and z in a row it folds the y and z differences to
+# zero. velk's own split (quallo.ds_math) is not affected, which the mesh digests check.
+FLOOR_COMPILE_ARGS = COMPILE_ARGS + ["-fno-tree-slp-vectorize"]
 
 
 def extensions():
@@ -42,7 +46,7 @@ def bench_extensions():
     """
     floor_sources = sorted(glob("bench/floor/*.cpp"))
     return [Extension(os.path.splitext(source)[0].replace(os.sep, "."), [source] + floor_sources,
-                      language="c++", extra_compile_args=COMPILE_ARGS, include_dirs=["bench/floor"],
+                      language="c++", extra_compile_args=FLOOR_COMPILE_ARGS, include_dirs=["bench/floor"],
                       libraries=["GLEW", "GL"])
             for source in sorted(glob("bench/*.pyx"))]
 

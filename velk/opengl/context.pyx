@@ -7,6 +7,7 @@ are read only after state calls that can fail. Code that changes GL state behind
 reset_state() afterwards.
 """
 cimport cython
+from libc.stdint cimport uint64_t
 from libc.string cimport memcmp, memcpy
 
 from quallo.math_structs cimport float4
@@ -87,6 +88,20 @@ cdef inline void read_face(FaceStencilState* face, FaceRefRule rule):
     face.stencil_fail = <GLenum>rule.stencil_fail_operation
     face.depth_fail = <GLenum>rule.depth_fail_stencil_pass_operation
     face.depth_pass = <GLenum>rule.depth_pass_stencil_pass_operation
+
+
+# Whole-record equality, a word at a time and inlined: the steady path of every draw. `wanted` starts
+# as a copy of the shadow, so their padding bytes are alike too.
+cdef inline bint same_state(const RasterState* a, const RasterState* b) nogil:
+    cdef const uint64_t* x = <const uint64_t*>a
+    cdef const uint64_t* y = <const uint64_t*>b
+    cdef size_t i
+    cdef uint64_t differ = 0
+    for i in range(sizeof(RasterState) // sizeof(uint64_t)):
+        differ |= x[i] ^ y[i]
+    return differ == 0 and memcmp(x + sizeof(RasterState) // sizeof(uint64_t),
+                                  y + sizeof(RasterState) // sizeof(uint64_t),
+                                  sizeof(RasterState) % sizeof(uint64_t)) == 0
 
 
 cdef inline bint same_face(const FaceStencilState* a, const FaceStencilState* b) nogil:
@@ -338,7 +353,7 @@ cdef class Context:
         wanted.depth_mask = config.depth_mask
         wanted.depth_clamp = config.depth_clamp_enabled
         # The same state again (a repeated pass setup): one comparison instead of one per field.
-        if self.state_known and memcmp(&wanted, &self.state, sizeof(RasterState)) == 0:
+        if self.state_known and same_state(&wanted, &self.state):
             return
         self.apply_state(&wanted)
 

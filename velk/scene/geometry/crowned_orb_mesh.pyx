@@ -161,7 +161,8 @@ cdef inline int append_vertex(CrownedOrbMesh mesh, double x, double y, double z,
 @cython.auto_pickle(False)
 cdef class CrownedOrbMesh:
     """An ellipsoid of revolution about z with polar caps: first eccentricity `ecc`, equatorial radius
-    `radius`, subdivision `depth` (2 ** depth grid rows per quarter meridian and columns per quadrant)."""
+    `radius`, subdivision `depth` (2 ** depth grid rows per quarter meridian and columns per quadrant),
+    at most 9: each step quadruples time and memory, and a deeper mesh raises ValueError."""
 
     def __cinit__(self, double ecc, double radius, int depth):
         self.indexbuffer = IntIndexBuffer()

@@ -1,5 +1,9 @@
 # cython: allow_none_for_extension_args=False
-"""The surface of the volume swept between azimuth, elevation and range limits, rounded or flat."""
+"""The surface of the volume swept between azimuth, elevation and range limits, rounded or flat.
+
+A volume makes at most 16,777,216 vertices (four per quad); precisions that would make more raise
+ValueError in the constructor, before anything is built.
+"""
 cimport cython
 from libc.math cimport cos, sin
 from libcpp.vector cimport vector
