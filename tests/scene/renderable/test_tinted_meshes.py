@@ -277,10 +277,11 @@ def orb_horizon_view(height, look_up):
     stage = stage_setup(1.0, math.atan2(-look.y, -look.x), math.asin(-look.z), eye.add(look))
     stage.camera.near_plane = 0.01
     stage.camera.update()
+    stage.apply()
     return stage
 
 
-@pytest.mark.parametrize("height, look_up", [(2.0, 0.0), (25.0, 0.05), (25.0, -0.3), (300.0, 0.0)])
+@pytest.mark.parametrize("height, look_up", [(0.05, 0.0), (2.0, 0.0), (25.0, 0.05), (25.0, -0.3), (300.0, 0.0)])
 def test_the_ground_under_an_eye_close_over_an_orb_reaches_from_the_horizon_to_the_bottom_edge(height, look_up):
     # The orb's facets around the eye are hundreds of kilometres wide and reach behind it: clipped at
     # the near plane, the part in front must fill everything below the horizon.
@@ -309,10 +310,11 @@ def test_an_orb_writes_the_logarithmic_depth_of_its_distance_from_the_eye():
     # `height` in front of the eye, at window depth log2(1 + height) / log2(1 + far).
     orb = CrownedOrb(EARTH_ECCENTRICITY, EARTH_RADIUS, 6, Vector4f(0.1, 0.5, 0.2, 1.0))
     polar = EARTH_RADIUS * math.sqrt(1.0 - EARTH_ECCENTRICITY ** 2)
-    for height in (2.0, 30.0, 900.0, 30000.0):
+    for height in (0.05, 2.0, 30.0, 900.0, 30000.0):
         stage = stage_setup(polar + height, 0.0, math.pi / 2)
         stage.camera.near_plane = 0.01
         stage.camera.update()
+        stage.apply()
         context = Context()
         context.begin_scene(stage)
         orb.draw(context, stage, Transform(), 9.0)
