@@ -147,6 +147,8 @@ class Walk:
 
     def instance(self, cls, depth=0):
         """An instance made with plausible arguments, or None when none can be made."""
+        if cls.__name__ in RECIPES and cls.__module__ == RECIPES[cls.__name__][0]:
+            return RECIPES[cls.__name__][1]()
         parameters = parameters_of(cls, cls.__name__)
         if parameters is None:
             parameters = self.probed(cls)
@@ -259,6 +261,62 @@ class Walk:
                     pass
 
 
+def program():
+    from velk.opengl.glsl.program import Program
+    return Program("glsl_tests\\flat_vs.glsl", "glsl_tests\\flat_fs.glsl")
+
+
+def vertex_attribute():
+    from OpenGL import GL
+    from quallo.vector3f import Vector3f
+    from velk.opengl.buffers.vertex_array import VertexAttribute
+    from velk.opengl.buffers.vertex_types import PosMeshStore
+    store = PosMeshStore()
+    for corner in ((-1.0, -1.0, 0.0), (1.0, -1.0, 0.0), (0.0, 1.0, 0.0)):
+        store.add(Vector3f(*corner))
+    store.buffer_data()
+    return VertexAttribute(store, 0, 3, GL.GL_FLOAT, False, 0)
+
+
+def vertex_array():
+    from velk.opengl.buffers.index_buffer import IntIndexBuffer
+    from velk.opengl.buffers.vertex_array import VertexArray, VertexDescription
+    description, indices = VertexDescription(), IntIndexBuffer()
+    description.add_attribute(vertex_attribute())
+    for index in range(3):
+        indices.add(index)
+    indices.buffer_data()
+    return VertexArray(description, indices)
+
+
+def pass_setup():
+    from velk.opengl.pass_setup import PassSetup
+    from velk.opengl.raster_config.raster_config import RasterConfig
+    return PassSetup(RasterConfig(), program(), vertex_array())
+
+
+def stage_setup():
+    from quallo.rectanglef import Rectanglef
+    from velk.opengl.buffers.offscreen_target import OffscreenTarget
+    from velk.opengl.camera import Camera
+    from velk.opengl.stage_setup import StageSetup
+    stage = StageSetup()
+    stage.camera = Camera(Rectanglef(0, 0, 8, 8))
+    stage.frame_buffer = OffscreenTarget(8, 8)
+    return stage
+
+
+# Instances that plausible numbers cannot make: (module, maker) by class name; a program needs shader
+# files and a vertex array records to draw, so that calls get past their argument checks to GL.
+RECIPES = {
+    "Program": ("velk.opengl.glsl.program", program),
+    "VertexAttribute": ("velk.opengl.buffers.vertex_array", vertex_attribute),
+    "VertexArray": ("velk.opengl.buffers.vertex_array", vertex_array),
+    "StageSetup": ("velk.opengl.stage_setup", stage_setup),
+    "PassSetup": ("velk.opengl.pass_setup", pass_setup),
+}
+
+
 def pending_gl_errors(GL):
     errors = []
     error = GL.glGetError()
@@ -273,16 +331,27 @@ def child():
     os.environ.setdefault("PYOPENGL_PLATFORM", "egl")
     from OpenGL import GL
     from velk.host import HeadlessContext
+    from tests.gl_drawing import RenderTarget
+    from tests.shader_roots import use_test_shaders
+    from velk.opengl.framebuffer_binding import forget_framebuffer_binding
     context = HeadlessContext()
+    use_test_shaders()
+    # What a host's window gives: a complete framebuffer bound when a call starts. (The headless context
+    # has none, and every draw there would fail for that alone.)
+    window = RenderTarget(16, 16)
     walk = Walk()
     report = sys.stdout
     sys.stdout = sys.stderr = open(os.devnull, "w")
     sys.unraisablehook = lambda unraisable: None
+    report.write("ready\n")
+    report.flush()
     for line in sys.stdin:
         number = int(line)
         report.write("start %d\n" % number)
         report.flush()
         context.make_current()
+        GL.glBindFramebuffer(GL.GL_FRAMEBUFFER, window.framebuffer)
+        forget_framebuffer_binding()
         pending_gl_errors(GL)
         try:
             walk.cases[number][1]()
@@ -296,10 +365,23 @@ def child():
 
 
 class Child:
+    # Starting (imports, the context, the walk) is not part of any case's time, and much slower under
+    # AddressSanitizer.
+    STARTUP_LIMIT = 600.0
+
     def __init__(self, workdir):
         self.process = subprocess.Popen([sys.executable, "-m", "tests.hostile_calls", "child"], cwd=workdir,
                                         env=dict(os.environ, PYTHONPATH=ROOT), stdin=subprocess.PIPE,
                                         stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True, bufsize=1)
+        if self.read_line(self.STARTUP_LIMIT) != "ready\n":
+            self.stop()
+            raise RuntimeError("a child for hostile calls did not start")
+
+    def read_line(self, time_limit):
+        """The next line the child writes, "" when it has ended, None when the time ran out."""
+        if not select.select([self.process.stdout], [], [], time_limit)[0]:
+            return None
+        return self.process.stdout.readline()
 
     def run(self, number, time_limit):
         """'ok', 'gl ...', 'crash' or 'hang' for one case."""
@@ -307,11 +389,10 @@ class Child:
         self.process.stdin.flush()
         deadline = time.monotonic() + time_limit
         while True:
-            remaining = deadline - time.monotonic()
-            if remaining <= 0 or not select.select([self.process.stdout], [], [], remaining)[0]:
+            line = self.read_line(max(0.0, deadline - time.monotonic()))
+            if line is None:
                 self.stop()
                 return "hang"
-            line = self.process.stdout.readline()
             if not line:
                 self.stop()
                 return "crash (exit %s)" % self.process.wait()

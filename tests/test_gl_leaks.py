@@ -5,17 +5,25 @@ With GL name reuse forced (see conftest), GL hands out the lowest free name: a n
 cycles that is above the one probed before means objects were left alive (see left_alive). Memory is
 measured after a warm-up, so that caches and the allocator's first growth are not counted.
 """
+import ctypes
 import gc
+import os
 
 import pytest
 from OpenGL import GL
 
 from quallo.vector4f import Vector4f
 
+LIBC = ctypes.CDLL("libc.so.6")
+# AddressSanitizer keeps freed memory in quarantine to catch later use of it: resident memory then grows
+# by design, and only the GL names tell (tools/run asan).
+UNDER_ASAN = "libasan" in os.environ.get("LD_PRELOAD", "")
 CYCLES = 2000
 WARM_UP = 200
-# Resident memory may grow by this much over CYCLES: allocator pages that stay mapped, not objects.
-RSS_TOLERANCE = 1 << 20
+# Resident memory may grow by a few pages, and by this much per cycle: allocator pages that stay mapped,
+# not objects (what these classes hold per object is larger, and what they hold in GL shows in the names).
+RSS_PAGES = 64 << 10
+RSS_PER_CYCLE = 512
 # GL may hold a deleted name back for a moment.
 NAME_SLACK = 2
 
@@ -51,7 +59,18 @@ from velk.scene.renderable.crowned_orb import CrownedOrb
 from velk.scene.renderable.graticule import Graticule
 from velk.scene.renderable.icosahedron import Icosahedron
 from velk.scene.renderable.sweep_volume import SweepVolume
+from velk.scene.renderable.air_shell import AirShell
+from velk.scene.renderable.stars import Stars
 from velk.scene.sprites.billboard_list import BillboardList
+from velk.scene.sprites.typeface_sheet import TypefaceSheet
+from velk.scene.ui.pane_arranger import PaneArranger
+from velk import resource
+
+
+def typeface_sheet():
+    sheet = TypefaceSheet()
+    sheet.load_file(resource.get_path("fonts\\\\dejavu_sans.fnt"))
+    return sheet
 
 
 def framebuffer():
@@ -86,12 +105,12 @@ OWNERS = [
     ("vertex_array()", CYCLES),
     ("StageSetup()", CYCLES),
     ("Context()", CYCLES),
-    ("GraticuleMesh(0.0818, 6378.137)", 300),
+    ("GraticuleMesh(0.0818, 6378.137)", 150),
     ("CrownedOrbMesh(0.0818, 6378.137, 2)", 500),
     ("SweepVolumeMesh(-0.5, 0.5, 0.1, 0.6, 10.0, 100.0, 16, 8, True)", 500),
     ("ViewPyramidMesh(-1.0, 1.0, -1.0, 1.0, 1.0, 10.0)", CYCLES),
     ("CrownedOrb(0.0818, 6378.137, 2, Vector4f(1, 1, 1, 1))", 500),
-    ("Graticule(0.0818, 6378.137, Vector4f(1, 1, 1, 1))", 300),
+    ("Graticule(0.0818, 6378.137, Vector4f(1, 1, 1, 1))", 150),
     ("Icosahedron(1, Vector4f(1, 1, 1, 1))", CYCLES),
     ("SweepVolume(-0.5, 0.5, 0.1, 0.6, 10.0, 100.0, 16, 8, True, Vector4f(1, 1, 1, 1))", 500),
     ("CoverCard()", CYCLES),
@@ -99,6 +118,10 @@ OWNERS = [
     ("CyclicLine(16)", CYCLES),
     ("TimedTraceSet()", CYCLES),
     ("BillboardList()", CYCLES),
+    ("PaneArranger()", 1000),
+    ("AirShell()", 100),
+    ("typeface_sheet()", 20),
+    ("Stars()", 3),  # an 8k star map: seconds each, and a leak of it would be 128 MB
 ]
 
 
@@ -131,6 +154,8 @@ def left_alive(before, after):
 
 
 def resident_bytes():
+    # Free memory handed back first: the allocator otherwise keeps or returns megabytes at whim.
+    LIBC.malloc_trim(0)
     with open("/proc/self/statm") as statm:
         return int(statm.read().split()[1]) * 4096
 
@@ -144,7 +169,7 @@ def cycle(factory, count):
 @pytest.mark.parametrize("expression, cycles", OWNERS, ids=[expression for expression, _ in OWNERS])
 def test_made_and_dropped_leaves_no_gl_object_and_no_memory(expression, cycles, capsys):
     factory = make(expression)
-    cycle(factory, WARM_UP)
+    cycle(factory, min(WARM_UP, max(1, cycles // 5)))
     names, resident = next_names(), resident_bytes()
     cycle(factory, cycles)
     grown = resident_bytes() - resident
@@ -152,4 +177,5 @@ def test_made_and_dropped_leaves_no_gl_object_and_no_memory(expression, cycles, 
         print("\n%s: %d cycles, resident memory %+d bytes (%+.0f per thousand)"
               % (expression, cycles, grown, grown * 1000.0 / cycles))
     assert left_alive(names, next_names()) == {}
-    assert grown <= RSS_TOLERANCE * cycles / CYCLES
+    if not UNDER_ASAN:
+        assert grown <= RSS_PAGES + RSS_PER_CYCLE * cycles

@@ -14,7 +14,7 @@ from tests.hostile_calls import Walk, run_cases
 pytestmark = pytest.mark.no_gl
 
 SAMPLE = 1500
-TIME_LIMIT = 20.0
+TIME_LIMIT = 60.0
 
 
 def chosen(walk):

@@ -89,6 +89,11 @@ def screen_camera(width, height):
     return Camera(Rectanglef(0, 0, width, height))
 
 
+# An asymmetric picture in a 64-pixel field: a bar down the left side and one along the top
+# (boxes as left, bottom, right, top, from the lower-left corner).
+BARS = [(8, 8, 20, 56), (20, 44, 56, 56)]
+
+
 def field_image(width, height, boxes, padding=8.0):
     """RGBA pixels (rows bottom first) of the distance field of a union of boxes (left, bottom, right,
     top in pixels from the lower-left corner): white, alpha 0.5 on the edge and 1 / (2 * padding) per

@@ -17,7 +17,7 @@ from quallo.vector4f import Vector4f
 from tests.gl_drawing import RenderTarget
 from tests.gl_queries import buffer_bytes, integer
 from tests.scene.sprites.conftest import screen_camera
-from tests.scene.sprites.test_dynamic_sprite_mesh_store import DEPTH_INDEX, floats_of, numbered, uploaded
+from tests.scene.sprites.sprite_records import DEPTH_INDEX, floats_of, numbered, uploaded
 from velk.opengl.buffers.texture import Texture2D, TextureArray2D, TextureParameters2D
 from velk.scene.sprites.billboard_list import BillboardList
 from velk.scene.sprites.sprite_atlas import Sprite

@@ -9,16 +9,13 @@ from quallo.vector2 import Vector2
 from quallo.vector2f import Vector2f
 from quallo.vector3 import Vector3
 from quallo.vector4f import Vector4f
-from tests.scene.sprites.conftest import PickingPass, field_image, screen_camera, write_image
+from tests.scene.sprites.conftest import BARS, PickingPass, field_image, screen_camera, write_image
 from velk.opengl.buffers.texture import Texture2D, TextureArray2D, TextureParameters2D
 from velk.scene.sprites.billboard_list import BillboardList
 from velk.scene.sprites.sprite_atlas import Sprite
 
 SIZE = 128
 RED, GREEN, BLUE = Vector4f(1, 0, 0, 1), Vector4f(0, 1, 0, 1), Vector4f(0, 0, 1, 1)
-# An asymmetric picture in a 64-pixel field: a bar down the left side and one along the top
-# (boxes as left, bottom, right, top, from the lower-left corner).
-BARS = [(8, 8, 20, 56), (20, 44, 56, 56)]
 WHOLE = Sprite(Vector2f(0, 0), Vector2f(1, 1), Vector2f(0, 0), Vector2f(64, 64))
 
 

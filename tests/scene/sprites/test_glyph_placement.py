@@ -12,7 +12,7 @@ from quallo.vector2 import Vector2
 from quallo.vector3 import Vector3
 from quallo.vector4f import Vector4f
 from tests.scene.sprites.conftest import screen_camera
-from tests.scene.sprites.test_dynamic_sprite_mesh_store import DEPTH_INDEX as DEPTH, floats_of, uploaded
+from tests.scene.sprites.sprite_records import DEPTH_INDEX as DEPTH, floats_of, uploaded
 from tests.scene.sprites.typefaces import HEADER, write_typeface
 from velk.scene.sprites.billboard_list import BillboardList
 from velk.scene.sprites.typeface_sheet import GlyphLine, TypefaceSheet

@@ -11,8 +11,7 @@ from quallo.vector2 import Vector2
 from quallo.vector2f import Vector2f
 from quallo.vector3 import Vector3
 from quallo.vector4f import Vector4f
-from tests.scene.sprites.conftest import PickingPass, field_image, screen_camera, write_image
-from tests.scene.sprites.test_billboard_pixels import BARS
+from tests.scene.sprites.conftest import BARS, PickingPass, field_image, screen_camera, write_image
 from velk.opengl.buffers.texture import Texture2D, TextureParameters2D
 from velk.scene.sprites.billboard_list import BillboardList
 from velk.scene.sprites.sprite_atlas import Sprite, SpriteAtlas

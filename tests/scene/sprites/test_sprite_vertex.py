@@ -7,7 +7,7 @@ from OpenGL import GL
 from tests.gl_drawing import RenderTarget
 from tests.gl_queries import buffer_bytes
 from tests.scene.sprites.conftest import RECORD_FIELDS
-from tests.scene.sprites.test_dynamic_sprite_mesh_store import DEPTH_INDEX, numbered
+from tests.scene.sprites.sprite_records import DEPTH_INDEX, numbered
 from velk.scene.sprites.billboard_list import BillboardList
 
 
