@@ -12,7 +12,7 @@ from quallo.transform import Transform
 from quallo.vector3 import Vector3
 from quallo.vector4f import Vector4f
 from tests.double_split import split_double
-from tests.gl_queries import bound_buffer, integer
+from tests.gl_queries import bound_buffer, integer, texture_image
 from tests.scene.renderable.scene import (EARTH_ECCENTRICITY, EARTH_RADIUS, HEIGHT, WIDTH, RecordingContext,
                                           colour_at, current_uniform, fields, save_picture, stage_setup)
 from velk.opengl.context import Context
@@ -263,3 +263,64 @@ def test_a_graticule_shows_its_lines_cleanly_over_an_orb_of_the_same_size():
         red, green, blue, _ = (int(c) for c in colour_at(stage, start, row))
         assert red > 60 and blue > 60
     context.reset_state()
+
+
+def orb_horizon_view(height, look_up):
+    """A stage setup with the eye `height` km over the Earth at 30 degrees north, looking north and
+    `look_up` radians above the level, its near plane at 10 m."""
+    latitude, e2 = math.radians(30.0), EARTH_ECCENTRICITY ** 2
+    n = EARTH_RADIUS / math.sqrt(1.0 - e2 * math.sin(latitude) ** 2)
+    eye = Vector3((n + height) * math.cos(latitude), 0.0, (n * (1.0 - e2) + height) * math.sin(latitude))
+    north = Vector3(-math.sin(latitude), 0.0, math.cos(latitude))
+    up = Vector3(math.cos(latitude), 0.0, math.sin(latitude))
+    look = north.multiply(math.cos(look_up)).add(up.multiply(math.sin(look_up))).normalize()
+    stage = stage_setup(1.0, math.atan2(-look.y, -look.x), math.asin(-look.z), eye.add(look))
+    stage.camera.near_plane = 0.01
+    stage.camera.update()
+    stage.apply()
+    return stage
+
+
+@pytest.mark.parametrize("height, look_up", [(0.05, 0.0), (2.0, 0.0), (25.0, 0.05), (25.0, -0.3), (300.0, 0.0)])
+def test_the_ground_under_an_eye_close_over_an_orb_reaches_from_the_horizon_to_the_bottom_edge(height, look_up):
+    # The orb's facets around the eye are hundreds of kilometres wide and reach behind it: clipped at
+    # the near plane, the part in front must fill everything below the horizon.
+    orb = CrownedOrb(EARTH_ECCENTRICITY, EARTH_RADIUS, 5, Vector4f(0.1, 0.5, 0.2, 1.0))
+    stage = orb_horizon_view(height, look_up)
+    context = Context()
+    context.begin_scene(stage)
+    orb.draw(context, stage, Transform(), 9.0)
+    context.end_scene()
+    save_picture(stage, "/tmp/renderable_orb_horizon_%g_%g.png" % (height, look_up))
+    ground = np.array([[stage.frame_buffer.get_pixel_id(x, y) == 9.0 for x in range(WIDTH)]
+                       for y in range(HEIGHT)])
+    # Every column: nothing above its horizon, the orb from there down to the bottom edge.
+    horizons = ground.argmax(axis=0)
+    assert ground[-1].all()
+    assert all(ground[row:, x].all() and not ground[:row, x].any() for x, row in enumerate(horizons))
+    # The horizon lies below the level (the picture's middle row when looking level), not at the
+    # bottom edge.
+    level = HEIGHT / 2 + math.tan(look_up) / math.tan(stage.camera.fov_y / 2) * HEIGHT / 2
+    assert level - 1 <= horizons.min() < HEIGHT - 4
+    context.reset_state()
+
+
+def test_an_orb_writes_the_logarithmic_depth_of_its_distance_from_the_eye():
+    # Straight down on the pole from a range of heights: the centre of the picture sees the surface
+    # `height` in front of the eye, at window depth log2(1 + height) / log2(1 + far).
+    orb = CrownedOrb(EARTH_ECCENTRICITY, EARTH_RADIUS, 6, Vector4f(0.1, 0.5, 0.2, 1.0))
+    polar = EARTH_RADIUS * math.sqrt(1.0 - EARTH_ECCENTRICITY ** 2)
+    for height in (0.05, 2.0, 30.0, 900.0, 30000.0):
+        stage = stage_setup(polar + height, 0.0, math.pi / 2)
+        stage.camera.near_plane = 0.01
+        stage.camera.update()
+        stage.apply()
+        context = Context()
+        context.begin_scene(stage)
+        orb.draw(context, stage, Transform(), 9.0)
+        context.end_scene()
+        depth = texture_image(stage.frame_buffer.depth_texture.gl_id, WIDTH, HEIGHT, format=GL.GL_DEPTH_COMPONENT,
+                              component_type=GL.GL_FLOAT, dtype=np.float32, channels=1)
+        expected = math.log2(1.0 + height) / math.log2(1.0 + stage.camera.far_plane)
+        assert depth[HEIGHT // 2, WIDTH // 2, 0] == pytest.approx(expected, rel=2e-3), height
+        context.reset_state()

@@ -9,8 +9,10 @@
 // Font pages are 2D textures that carry only the field. The interface image is a texture array whose
 // pictures carry their colour too: there the fill colour is tinted by the texel's colour, and the
 // record's layer picks the array layer.
+#include "../common/log_depth.glsl"
 #include "../common/pick_output.glsl"
 
+uniform float u_logz_fcoef;
 uniform sampler2D u_texture_sampler;
 uniform sampler2DArray u_texture_array;
 uniform int u_texture_layered;
@@ -24,6 +26,7 @@ in SpriteFragment
     flat vec4 glow_color;
     flat float layer;
     flat float id;
+    flat float w;        // the anchor's distance in front of the eye, for the depth
 } fragment;
 
 // Colour `c` covering `coverage` of the pixel, with alpha premultiplied.
@@ -57,5 +60,6 @@ void main()
                + covering(fragment.glow_color, glow * glow * (1.0 - within_outline));
     if (color.a < 1.0 / 255.0)
         discard;
+    gl_FragDepth = log_depth(fragment.w, u_logz_fcoef);
     write_fragment(vec4(color.rgb / color.a, color.a), fragment.id);
 }

@@ -1,13 +1,12 @@
 #version 330 compatibility
 // Each sprite point becomes its quad: corners relative to the anchor, turned by the record's rotation
 // about the anchor, in normalised device units. The depth is the logarithmic depth of the anchor's
-// clip w, which the record carries as its sort key; an anchor behind the eye draws nothing.
-#include "../common/log_depth.glsl"
+// clip w, which the record carries as its sort key: the quad hands that w on and the fragment stage
+// writes the depth from it, as every drawable's fragments do; an anchor behind the eye draws nothing.
 
 layout(points) in;
 layout(triangle_strip, max_vertices = 4) out;
 
-uniform float u_logz_fcoef;
 uniform float u_logz_near;
 
 in SpriteRecord
@@ -33,9 +32,10 @@ out SpriteFragment
     flat vec4 glow_color;
     flat float layer;
     flat float id;
+    flat float w;
 } fragment;
 
-void emit(vec2 corner, vec2 uv, mat2 turn, float z)
+void emit(vec2 corner, vec2 uv, mat2 turn, float w)
 {
     fragment.uv = uv;
     fragment.color = sprite[0].color;
@@ -43,7 +43,8 @@ void emit(vec2 corner, vec2 uv, mat2 turn, float z)
     fragment.glow_color = sprite[0].glow_color;
     fragment.layer = sprite[0].layer;
     fragment.id = sprite[0].id;
-    gl_Position = vec4(sprite[0].anchor + turn * corner, z, 1.0);
+    fragment.w = w;
+    gl_Position = vec4(sprite[0].anchor + turn * corner, 0.0, 1.0);
     EmitVertex();
 }
 
@@ -54,14 +55,13 @@ void main()
         return;
     // Nothing is placed nearer than the camera's near distance.
     w = max(w, u_logz_near);
-    float z = clamp(with_log_depth(vec4(0.0, 0.0, 0.0, w), u_logz_fcoef).z / w, -1.0, 1.0);
     float c = cos(sprite[0].rotation), s = sin(sprite[0].rotation);
     mat2 turn = mat2(c, s, -s, c);
     vec4 p = sprite[0].corners;
     vec4 t = sprite[0].tex_corners;
-    emit(p.xy, t.xy, turn, z);
-    emit(p.zy, t.zy, turn, z);
-    emit(p.xw, t.xw, turn, z);
-    emit(p.zw, t.zw, turn, z);
+    emit(p.xy, t.xy, turn, w);
+    emit(p.zy, t.zy, turn, w);
+    emit(p.xw, t.xw, turn, w);
+    emit(p.zw, t.zw, turn, w);
     EndPrimitive();
 }

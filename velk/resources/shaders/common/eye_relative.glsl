@@ -29,7 +29,8 @@ vec3 eye_space_direction(vec3 world_direction)
     return mat3(stage_setup.view) * world_direction;
 }
 
-// Clip-space position of an eye-relative point, with logarithmic depth.
+// Clip-space position of an eye-relative point. Its depth is linear; the fragment stage writes the
+// logarithmic one (fragment_log_depth).
 vec4 project_eye_relative(vec3 eye_relative)
 {
     vec4 clip = stage_setup.proj * (stage_setup.view * vec4(eye_relative, 1.0));

@@ -2,6 +2,8 @@
 // filled triangles, then the same indices as lines. Only the rasterised primitive tells the two
 // apart: along a line the interpolated position changes in the line's direction alone, so its two
 // screen derivatives are parallel, while across a triangle they span the facet.
+#include "velk.opengl.stage_setup.stage_setup_uniform_block"
+#include "log_depth.glsl"
 
 // How far a line fragment is pulled towards the eye, in window depth. With logarithmic depth a
 // fixed step is a fixed fraction of the distance to the eye (about a thousandth for the far planes
@@ -10,11 +12,19 @@
 // clearly nearer hidden.
 const float LINE_DEPTH_PULL = 5e-5;
 
-// The fragment's depth: a line's pulled towards the eye so that it shows over the surface it
-// outlines instead of fighting it for depth. Every fragment of a tinted mesh writes it.
+// The fragment's logarithmic depth, with the lines kept in front of the surface they outline instead
+// of fighting it for depth. Every fragment of a tinted mesh writes it; call it where all fragments of
+// the primitive run (it takes screen derivatives).
+// A line is pulled towards the eye by LINE_DEPTH_PULL. A line's fragment also covers a whole pixel
+// whose centre lies up to half a pixel off the line, where the fill under it may be nearer by that
+// much of its depth slope, which on a surface seen at a grazing angle (the ground towards the horizon)
+// is far more than the pull; so a fill is pushed back by its depth change over a pixel, as a polygon
+// offset would.
 float surface_depth(bool line)
 {
-    return line ? max(gl_FragCoord.z - LINE_DEPTH_PULL, 0.0) : gl_FragCoord.z;
+    float depth = fragment_log_depth(gl_FragCoord, stage_setup.log_z_fcoef);
+    float slope = fwidth(depth);
+    return line ? max(depth - LINE_DEPTH_PULL, 0.0) : min(depth + slope, 1.0);
 }
 
 // Whether the fragment belongs to a line, from the screen derivatives of an interpolated position.

@@ -14,5 +14,5 @@ void main()
         discard;
     vec4 color = line_color(g_color, g_outline);
     color.a *= 1.0 - clamp(u_time_offset - g_time, 0.0, 1.0);
-    write_fragment(color, line_id());
+    write_line_fragment(color);
 }

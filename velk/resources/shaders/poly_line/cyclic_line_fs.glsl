@@ -6,5 +6,5 @@ in vec4 g_outline;
 
 void main()
 {
-    write_fragment(line_color(g_color, g_outline), line_id());
+    write_line_fragment(line_color(g_color, g_outline));
 }

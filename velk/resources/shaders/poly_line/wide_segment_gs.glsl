@@ -2,8 +2,9 @@
 // inputs 0 and 3 its neighbours) becomes a quad of the points' widths in pixels on screen. Where a
 // neighbouring segment is drawn too, the quad's end is mitred against it; past a turn of 120 degrees
 // the miter would spike, so the outer corners stay square and the segment fills the outer wedge of its
-// start with a bevel triangle (see join()). The inputs carry plain clip positions; logarithmic depth is applied here, to
-// the corners actually emitted, after a segment crossing the near side has been cut there.
+// start with a bevel triangle (see join()). The inputs carry plain clip positions; a segment crossing the
+// near side is cut there, and the corners keep the linear clip z of their end, which only clips: the
+// fragment stage writes the logarithmic depth (wide_segment_fs.glsl).
 //
 // The including shader defines the three functions declared below and calls draw_wide_segment() from
 // main().
@@ -49,13 +50,14 @@ vec2 left_of(vec2 direction)
     return vec2(-direction.y, direction.x);
 }
 
-// One corner at `along` of the way from input 1 to input 2. Outputs are undefined after each
-// EmitVertex(), so every corner sets all of them.
-void emit_corner(vec2 screen, float w, float across, float half_w, float along)
+// One corner at `along` of the way from input 1 to input 2, at the clip w and z of that end. Outputs
+// are undefined after each EmitVertex(), so every corner sets all of them.
+void emit_corner(vec2 screen, vec4 end, float across, float half_w, float along)
 {
     set_point(along);
     vec2 ndc = screen / viewport_size() * 2.0 - 1.0;
-    gl_Position = with_log_depth(vec4(ndc * w, 0.0, w), stage_setup.log_z_fcoef);
+    // An end cut at the near side lies on the near plane; rounding must not clip it away.
+    gl_Position = with_log_depth(vec4(ndc * end.w, max(end.z, -end.w), end.w), stage_setup.log_z_fcoef);
     g_across = across;
     g_half_width = half_w;
     g_along = along;
@@ -164,10 +166,10 @@ void draw_wide_segment()
         join(normal, left_of(direction), half_b, length_d, distance, cross_2d(d, direction), left_b, right_b,
              apex_b);
 
-    emit_corner(sa + right_a, a.w, -half_a, half_a, t1);
-    emit_corner(sa + left_a, a.w, half_a, half_a, t1);
-    emit_corner(sb + right_b, b.w, -half_b, half_b, t2);
-    emit_corner(sb + left_b, b.w, half_b, half_b, t2);
+    emit_corner(sa + right_a, a, -half_a, half_a, t1);
+    emit_corner(sa + left_a, a, half_a, half_a, t1);
+    emit_corner(sb + right_b, b, -half_b, half_b, t2);
+    emit_corner(sb + left_b, b, half_b, half_b, t2);
     EndPrimitive();
 
     if (bevel_a) {
@@ -176,11 +178,11 @@ void draw_wide_segment()
         // carry the distances to the centre lines, so the outline follows the edges here too.
         float side = cross_2d(incoming, d) > 0.0 ? -1.0 : 1.0;
         float apex_across = apex_a == vec2(0.0) ? 0.0 : -side * half_a;
-        emit_corner(sa + apex_a, a.w, apex_across, half_a, t1);
-        emit_corner(sa + side * left_of(incoming) * half_a, a.w, side * half_a, half_a, t1);
-        emit_corner(sa, a.w, 0.0, half_a, t1);
-        emit_corner(sa + side * normal * half_a, a.w, side * half_a, half_a, t1);
-        emit_corner(sa + apex_a, a.w, apex_across, half_a, t1);
+        emit_corner(sa + apex_a, a, apex_across, half_a, t1);
+        emit_corner(sa + side * left_of(incoming) * half_a, a, side * half_a, half_a, t1);
+        emit_corner(sa, a, 0.0, half_a, t1);
+        emit_corner(sa + side * normal * half_a, a, side * half_a, half_a, t1);
+        emit_corner(sa + apex_a, a, apex_across, half_a, t1);
         EndPrimitive();
     }
 }
