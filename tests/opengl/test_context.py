@@ -136,6 +136,11 @@ def test_zero_count_draws_nothing_and_bad_arguments_raise(target, context, progr
         context.draw(GL.GL_TRIANGLES, 3, None)
     with pytest.raises(ValueError, match="vertex array"):
         context.draw(GL.GL_TRIANGLES, 3, PassSetup(RasterConfig(), program, None))
+    with pytest.raises(ValueError, match="0x7fffffff is not a GL primitive that a draw can use"):
+        context.draw(2**31 - 1, 3, setup)
+    with pytest.raises(ValueError, match="0xe is not a GL primitive"):
+        context.draw_subset(GL.GL_PATCHES, 0, 3, setup)
+    assert not target.pixels().any()
 
 
 def blend_add(config):

@@ -5,9 +5,16 @@ import re
 import subprocess
 import sys
 
+import pytest
+
 from tests.opengl import steady_frame
 
 TRACER = "apitrace"
+
+# The tracer preloads its own GL wrapper in place of whatever was preloaded: under tools/run asan that is
+# the AddressSanitizer runtime, which must come first, so the traced process could not start.
+pytestmark = pytest.mark.skipif("libasan" in os.environ.get("LD_PRELOAD", ""),
+                                reason="the tracer displaces the preloaded AddressSanitizer runtime")
 
 
 def frame_calls(tmp_path):

@@ -146,6 +146,9 @@ cdef inline int issue_draw(Context context, GLenum primitive, int first, int cou
         raise TypeError("a PassSetup is required, not None")
     if count < 0 or first < 0:
         raise ValueError("first and count must not be negative (got %d, %d)" % (first, count))
+    # The primitives run from GL_POINTS (0) up; patches need a tessellation stage, which no program has.
+    if primitive > GL_TRIANGLE_STRIP_ADJACENCY:
+        raise ValueError("0x%x is not a GL primitive that a draw can use" % primitive)
     context.apply_pass_setup(pass_setup)
     if count == 0:
         return 0
