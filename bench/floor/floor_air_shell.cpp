@@ -17,6 +17,8 @@ void begin(const Shell& shell) {
     glCullFace(GL_BACK);
     glFrontFace(GL_CCW);
     glDepthMask(GL_FALSE);
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
     glUseProgram(shell.program);
     glBindBufferBase(GL_UNIFORM_BUFFER, shell.stage_binding, shell.stage_buffer);
     glBindBufferBase(GL_UNIFORM_BUFFER, shell.block_binding, shell.block_buffer);
@@ -27,6 +29,7 @@ void begin(const Shell& shell) {
 
 void end() {
     glDepthMask(GL_TRUE);
+    glDisable(GL_DEPTH_TEST);
     glDisable(GL_CULL_FACE);
     glDisable(GL_BLEND);
 }

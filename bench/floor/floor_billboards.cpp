@@ -83,6 +83,8 @@ void sort_upload_draw(std::vector<Record>& frame, const DrawObjects& objects) {
     glEnable(GL_BLEND);
     glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     glDepthMask(GL_FALSE);
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
     glUseProgram(objects.program);
     glBindSampler(0, objects.sampler);
     glActiveTexture(GL_TEXTURE0);

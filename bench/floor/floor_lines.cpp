@@ -26,6 +26,8 @@ void use(const Program& program, GLenum source_alpha, GLenum destination_alpha) 
     glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, source_alpha, destination_alpha);
     glDisable(GL_CULL_FACE);
     glEnable(GL_DEPTH_CLAMP);
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
 }
 
 TracePoint sentinel(float endtype) {

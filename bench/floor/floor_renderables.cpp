@@ -11,6 +11,8 @@ void draw_frame(const Object* objects, int count, GLuint block_point, GLuint blo
     glFrontFace(GL_CW);
     glDepthMask(GL_FALSE);
     glEnable(GL_DEPTH_CLAMP);
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
     glBindBufferBase(GL_UNIFORM_BUFFER, block_point, block_buffer);
     float hi[16], lo[16];
     for (int index = 0; index < count; ++index) {
