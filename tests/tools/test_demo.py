@@ -54,3 +54,12 @@ def test_the_picture_holds_both_passes(demo):
     # The panel is drawn over the clear colour, darker than it; its text is light.
     assert (np.abs(panel.astype(int) - INTERFACE_CLEAR).sum(axis=2) > 60).all()
     assert (panel.max(axis=2) > 200).any()
+
+
+def test_the_interface_draws_frames_and_titles_over_the_window_cards(demo):
+    output, image, picks = demo
+    # The main view's card fills its rectangle; its frame and title are drawn after it in the same pass.
+    frame_column = image[HEIGHT // 3:2 * HEIGHT // 3, 1].astype(int)
+    assert (frame_column[:, 2] > 150).all() and (frame_column.min(axis=1) > 80).all()
+    title = image[4:20, 6:90]
+    assert title.max() > 200
