@@ -61,6 +61,6 @@ cdef class Context:
     cpdef void reset_state(self)
     cpdef void clear(self, ClearState clear_state) except *
     cdef void close_stale_pass(self, stage_setup) except *
-    cdef void apply_pass_setup(self, PassSetup pass_setup) except *
-    cdef void apply_raster_config(self, RasterConfig config) except *
+    cdef int apply_pass_setup(self, PassSetup pass_setup) except -1
+    cdef int apply_raster_config(self, RasterConfig config) except -1
     cdef int apply_state(self, const RasterState* wanted) except -1

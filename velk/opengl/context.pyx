@@ -279,7 +279,7 @@ cdef class Context:
         if buffers & GL_COLOR_BUFFER_BIT:
             clear_data_attachments()
 
-    cdef void apply_pass_setup(self, PassSetup pass_setup) except *:
+    cdef int apply_pass_setup(self, PassSetup pass_setup) except -1:
         cdef Program program = pass_setup.program
         cdef VertexArray vertex_array = pass_setup.vertex_array
         if program is None:
@@ -294,9 +294,10 @@ cdef class Context:
             program.use()
             self.current_program = program
         # Drawables unbind their vertex array after every draw, so it is bound every time.
-        vertex_array.bind()
+        glBindVertexArray(vertex_array.gl_id)
+        return 0
 
-    cdef void apply_raster_config(self, RasterConfig config) except *:
+    cdef int apply_raster_config(self, RasterConfig config) except -1:
         # Start from what GL holds: a part that is None leaves its state as it is.
         cdef RasterState wanted = self.state
         cdef PrimitiveRestart restart = config.primitive_restart
@@ -357,8 +358,8 @@ cdef class Context:
         wanted.depth_clamp = config.depth_clamp_enabled
         # The same state again (a repeated pass setup): one comparison instead of one per field.
         if self.state_known and same_state(&wanted, &self.state):
-            return
-        self.apply_state(&wanted)
+            return 0
+        return self.apply_state(&wanted)
 
     cdef int apply_state(self, const RasterState* wanted) except -1:
         """Make GL hold `wanted`, calling GL only for what differs from the shadow.

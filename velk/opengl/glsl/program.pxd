@@ -60,7 +60,7 @@ cdef class Program:
     # glUseProgram(gl_id), then apply_pending().
     cpdef void use(self) except *
     # Uploads what changed; the program must be current.
-    cdef void apply_pending(self) except *
+    cdef int apply_pending(self) except -1
 
 # Forget what every uniform-block binding point holds (see Context.reset_state).
 cpdef void forget_block_bindings()

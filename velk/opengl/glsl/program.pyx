@@ -201,10 +201,28 @@ cdef class Uniform:
 
 cdef int _uniform_from_python(Uniform self, value, UniformData* out) except -1:
     """Convert `value` into `out` by the uniform's type; raises naming the uniform."""
-    cdef int k
     cdef int n = self.components
     if self.kind == KIND_UNSUPPORTED:
         raise TypeError("uniform '%s' has GL type 0x%04X, which a Program cannot set" % (self.name, self.gl_type))
+    # The vector and matrix types, what drawables set every draw, cannot fail: they are copied
+    # before the try below, whose entry saves and restores the exception state each time.
+    if n == 4 and self.kind == KIND_FLOAT and isinstance(value, Vector4f):
+        memcpy(out.f, &(<Vector4f>value).data, 16)
+    elif n == 3 and self.kind == KIND_FLOAT and isinstance(value, Vector3f):
+        memcpy(out.f, &(<Vector3f>value).data, 12)
+    elif n == 2 and self.kind == KIND_FLOAT and isinstance(value, Vector2f):
+        memcpy(out.f, &(<Vector2f>value).data, 8)
+    elif n == 16 and isinstance(value, Matrix4f):
+        memcpy(out.f, &(<Matrix4f>value).data, 64)
+    else:
+        _convert_sequence(self, value, out)
+    return 0
+
+
+cdef int _convert_sequence(Uniform self, value, UniformData* out) except -1:
+    """Convert a number or a sequence of numbers; the rest of _uniform_from_python."""
+    cdef int k
+    cdef int n = self.components
     try:
         if self.kind == KIND_BOOL and n == 1:
             out.i[0] = 1 if value else 0
@@ -215,14 +233,6 @@ cdef int _uniform_from_python(Uniform self, value, UniformData* out) except -1:
                 out.i[0] = value
             else:
                 out.u[0] = value
-        elif n == 4 and self.kind == KIND_FLOAT and isinstance(value, Vector4f):
-            memcpy(out.f, &(<Vector4f>value).data, 16)
-        elif n == 3 and self.kind == KIND_FLOAT and isinstance(value, Vector3f):
-            memcpy(out.f, &(<Vector3f>value).data, 12)
-        elif n == 2 and self.kind == KIND_FLOAT and isinstance(value, Vector2f):
-            memcpy(out.f, &(<Vector2f>value).data, 8)
-        elif n == 16 and isinstance(value, Matrix4f):
-            memcpy(out.f, &(<Matrix4f>value).data, 64)
         else:
             if isinstance(value, (str, bytes)) or not hasattr(value, "__len__") or len(value) != n:
                 raise TypeError()
@@ -399,15 +409,21 @@ cdef class Program:
         glUseProgram(self.gl_id)
         self.apply_pending()
 
-    cdef void apply_pending(self) except *:
-        cdef Uniform uniform
-        cdef UniformBlock block
-        for uniform in self._uniform_list:
-            if uniform.dirty:
-                uniform.upload()
+    # Runs before every draw: the lists hold only what __cinit__ put there, so their items are taken
+    # by index without a type test each.
+    @cython.boundscheck(False)
+    @cython.wraparound(False)
+    cdef int apply_pending(self) except -1:
+        cdef list uniforms = self._uniform_list
+        cdef list blocks = self._block_list
+        cdef Py_ssize_t index
+        for index in range(len(uniforms)):
+            if (<Uniform>uniforms[index]).dirty:
+                (<Uniform>uniforms[index]).upload()
         # Another program may have bound another store at a block's point since this one drew.
-        for block in self._block_list:
-            block.bind_buffer()
+        for index in range(len(blocks)):
+            (<UniformBlock>blocks[index]).bind_buffer()
+        return 0
 
 
 cdef list _read_inputs(GLuint program):
