@@ -86,6 +86,9 @@ cdef class BillboardList:
     cdef VertexDescription vertex_description
     cdef DynamicSpriteMeshStore mesh_store
     cdef TextureSampler texture_sampler
+    # The fraction of its anchor's distance by which a record's fragments are drawn nearer the eye, so
+    # that a flat label is not cut by a surface bulging nearer than its anchor within its extent.
+    cdef public float depth_pull
     cpdef void add_sprite(self, Sprite sprite, orbit_camera, Vector3 position, Vector2 pixel_offset,
                           float rotation, Vector4f color, Vector4f outline, Vector4f glow, double scale,
                           float layer, float id) except *

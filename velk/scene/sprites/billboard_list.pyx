@@ -189,6 +189,13 @@ cdef int read_screen_frame(object camera, ScreenFrame* frame) except -1:
     return 0
 
 
+# A label hangs flat over the screen around its anchor; where it lies over a globe, the surface within
+# its extent can be nearer than the anchor by up to some tenths of the anchor's distance near the limb.
+# Drawing its fragments this fraction nearer keeps labels on the visible hemisphere whole, while a
+# point on the far side lies much deeper behind the near surface than that and its label stays hidden.
+LABEL_DEPTH_PULL = 0.25
+
+
 cdef int project_anchor(object camera, Vector3 position, double* ndc, float* depth) except -1:
     """The anchor's normalised device x and y, and its clip w as the sort depth."""
     refuse_none(position, "position", Vector3)
@@ -255,6 +262,7 @@ cdef class BillboardList:
         self.vertex_array = VertexArray(self.vertex_description, None)
         self.pass_setup = PassSetup(self.raster_config, self.program, self.vertex_array)
         self.texture_sampler = TextureSampler(GL_LINEAR_MIPMAP_LINEAR, GL_LINEAR, GL_CLAMP, GL_CLAMP, 1.0)
+        self.depth_pull = LABEL_DEPTH_PULL
 
     cpdef void add_sprite(self, Sprite sprite, orbit_camera, Vector3 position, Vector2 pixel_offset,
                           float rotation, Vector4f color, Vector4f outline, Vector4f glow, double scale,
@@ -371,10 +379,13 @@ cdef class BillboardList:
     cpdef void draw(self, context, orbit_camera, texture) except *:
         """Sort, upload and draw this frame's records with `texture` on unit 0 (a font page Texture2D
         or the interface TextureArray2D, whose layer each record's `_layer` picks), then empty the list."""
+        if not 0.0 <= self.depth_pull < 1.0:
+            raise ValueError("depth_pull must lie in [0, 1), got %r" % self.depth_pull)
         self.mesh_store.buffer_data()
         uniforms = self.program._uniforms
         uniforms["u_logz_fcoef"].value = orbit_camera.logz_fcoef
         uniforms["u_logz_near"].value = orbit_camera.near
+        uniforms["u_depth_pull"].value = self.depth_pull
         # A 2D texture and a texture array cannot be sampled through one unit by two samplers of the
         # program at once: the sampler of the kind not drawn with is parked on unit 1, where nothing of
         # ours is bound and which the shader does not read.

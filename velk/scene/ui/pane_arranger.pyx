@@ -52,6 +52,8 @@ cdef class PaneArranger:
         self.stage_setup.camera = self.camera
         self.cursor = 0
         self.billboard_list = BillboardList()
+        # Interface pictures and text lie at their records' own depth: nothing curved lies under them.
+        self.billboard_list.depth_pull = 0.0
         self.ui_texture = TextureArray2D(UI_IMAGE_SIZE, UI_IMAGE_SIZE, 1, TextureParameters2D.NEAREST_CLAMP)
         path = resource.get_path(UI_IMAGE)
         self.ui_texture.load_layer_from_file(0, path)

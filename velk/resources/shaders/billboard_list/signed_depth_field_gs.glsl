@@ -1,13 +1,15 @@
 #version 330 compatibility
 // Each sprite point becomes its quad: corners relative to the anchor, turned by the record's rotation
 // about the anchor, in normalised device units. The depth is the logarithmic depth of the anchor's
-// clip w, which the record carries as its sort key: the quad hands that w on and the fragment stage
+// clip w (the record's sort key), pulled towards the eye by u_depth_pull: the quad hands that w on and the fragment stage
 // writes the depth from it, as every drawable's fragments do; an anchor behind the eye draws nothing.
 
 layout(points) in;
 layout(triangle_strip, max_vertices = 4) out;
 
 uniform float u_logz_near;
+// The fraction of the anchor's distance by which the quad is drawn nearer the eye (0: at the anchor).
+uniform float u_depth_pull;
 
 in SpriteRecord
 {
@@ -53,8 +55,9 @@ void main()
     float w = sprite[0].depth;
     if (!(w > 0.0))
         return;
-    // Nothing is placed nearer than the camera's near distance.
-    w = max(w, u_logz_near);
+    // A flat quad over a curved surface: drawn nearer than its anchor, so the surface bulging towards
+    // the eye within the quad's extent does not cut it. Nothing is placed nearer than the near distance.
+    w = max(w * (1.0 - u_depth_pull), u_logz_near);
     float c = cos(sprite[0].rotation), s = sin(sprite[0].rotation);
     mat2 turn = mat2(c, s, -s, c);
     vec4 p = sprite[0].corners;
