@@ -10,13 +10,12 @@ Before timing, a short run of each draws into the same cleared target and the pi
 Velk and floor runs take turns, so both see the same machine; the best run of each counts.
 Cases follow bench/run.py: `run(repeats)` yields (case, best seconds, floor seconds).
 """
-import gc
 import math
-import time
 
 from OpenGL import GL
 
 from bench import air_shell_draws, floor_air_shell
+from bench.timing import best_times
 from quallo.ds_math import to_matrix4ds
 from quallo.rectanglef import Rectanglef
 from quallo.transform import Transform
@@ -103,24 +102,6 @@ class Scene:
             raise AssertionError("the shell drew nothing into the target")
 
 
-def best_times(scene, steps, repeats):
-    """The best time of each step, the steps taking turns; one untimed run of each first."""
-    best = [float("inf")] * len(steps)
-    gc.collect()
-    gc.disable()
-    try:
-        for repeat in range(repeats + 1):
-            for index, step in enumerate(steps):
-                scene.fresh_start()
-                start = time.perf_counter()
-                step(DRAWS)
-                if repeat:
-                    best[index] = min(best[index], time.perf_counter() - start)
-    finally:
-        gc.enable()
-    return best
-
-
 def run(repeats):
     scene = Scene()
     scene.target.begin()
@@ -129,7 +110,7 @@ def run(repeats):
         loops = (("Cython", scene.velk_cython), ("Python", scene.velk_python))
         for name, loop in loops:
             scene.check_same_pixels(name, loop)
-        floor_seconds, *seconds = best_times(scene, [scene.floor] + [loop for _, loop in loops], repeats)
+        floor_seconds, *seconds = best_times(scene, [scene.floor] + [loop for _, loop in loops], repeats, DRAWS)
         for (name, _), velk_seconds in zip(loops, seconds):
             yield ("air shell, %d indices, %s loop: %.1f us/draw, floor %.1f" % (
                 scene.names["index_count"], name, velk_seconds / DRAWS * 1e6, floor_seconds / DRAWS * 1e6),

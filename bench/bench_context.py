@@ -12,12 +12,11 @@ Before timing, each case draws a short run both ways into the same target and ch
 Velk and floor runs take turns, so both see the same machine; the best run of each counts.
 Cases follow bench/run.py: `run(repeats)` yields (case, best seconds, floor seconds).
 """
-import gc
-import time
 
 from OpenGL import GL
 
 from bench import context_draws, floor_draws
+from bench.timing import best_times
 from quallo.vector3f import Vector3f
 from quallo.vector4f import Vector4f
 
@@ -114,27 +113,6 @@ class Scene:
             raise AssertionError("%r covers %d of %d pixels, not a small triangle" % (name, covered, SIZE * SIZE))
 
 
-def best_times(scene, steps, repeats):
-    """The best time of each step, the steps taking turns; one untimed run of each first.
-
-    The loops allocate nothing that lives on, so the collector stays off while they run.
-    """
-    best = [float("inf")] * len(steps)
-    gc.collect()
-    gc.disable()
-    try:
-        for repeat in range(repeats + 1):
-            for index, step in enumerate(steps):
-                scene.fresh_start()
-                start = time.perf_counter()
-                step(DRAWS)
-                if repeat:
-                    best[index] = min(best[index], time.perf_counter() - start)
-    finally:
-        gc.enable()
-    return best
-
-
 def run(repeats):
     scene = Scene()
     scene.target.begin()
@@ -146,7 +124,7 @@ def run(repeats):
                      ("Python", scene.velk(odd_setup, python_draws)))
             for loop, velk in loops:
                 scene.check_same_pixels("%s setups, %s loop" % (setups, loop), velk, floor)
-            floor_seconds, *seconds = best_times(scene, [floor] + [velk for _, velk in loops], repeats)
+            floor_seconds, *seconds = best_times(scene, [floor] + [velk for _, velk in loops], repeats, DRAWS)
             for (loop, _), velk_seconds in zip(loops, seconds):
                 yield ("%d draws %s, %s loop: %.0fk/s, floor %.0fk/s"
                        % (DRAWS, setups, loop, DRAWS / velk_seconds / 1e3, DRAWS / floor_seconds / 1e3),

@@ -13,11 +13,11 @@ best seconds, floor seconds).
 """
 import gc
 import math
-import time
 
 from OpenGL import GL
 
 from bench import floor_lines, line_feeds
+from bench.timing import best_times
 from quallo.rectanglef import Rectanglef
 from quallo.transform import Transform
 from quallo.vector3 import Vector3
@@ -82,24 +82,6 @@ class Scene:
         covered = sum(velk_pixels[i + 3] != 0 for i in range(0, len(velk_pixels), 4))
         if not 0 < covered < SIZE * SIZE // 2:
             raise AssertionError("%r covers %d of %d pixels" % (name, covered, SIZE * SIZE))
-
-
-def best_times(scene, steps, repeats):
-    """The best time of each step, the steps taking turns; one untimed run of each first."""
-    best = [float("inf")] * len(steps)
-    gc.collect()
-    gc.disable()
-    try:
-        for repeat in range(repeats + 1):
-            for index, step in enumerate(steps):
-                scene.fresh_start()
-                start = time.perf_counter()
-                step()
-                if repeat:
-                    best[index] = min(best[index], time.perf_counter() - start)
-    finally:
-        gc.enable()
-    return best
 
 
 def trace_cases(scene, repeats):
