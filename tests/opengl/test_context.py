@@ -288,6 +288,35 @@ def test_unchanged_state_is_not_set_again_until_reset(target, context, paint):
     assert GL.glIsEnabled(GL.GL_BLEND)
 
 
+def replace_depth_test(config):
+    from velk.opengl.raster_config.depth_test import DepthTest
+    config.depth_test = DepthTest()
+    config.depth_test.function = GL.GL_GREATER
+
+
+@pytest.mark.parametrize("change, query, expected", [
+    (lambda config: setattr(config.blending, "enabled", True), lambda: GL.glIsEnabled(GL.GL_BLEND), True),
+    (lambda config: setattr(config.facet_culling, "face", GL.GL_FRONT),
+     lambda: GL.glGetIntegerv(GL.GL_CULL_FACE_MODE), GL.GL_FRONT),
+    (lambda config: setattr(config.stencil_test.back_face, "reference_value", 5),
+     lambda: GL.glGetIntegerv(GL.GL_STENCIL_BACK_REF), 5),
+    (lambda config: setattr(config, "depth_mask", False), lambda: GL.glGetBooleanv(GL.GL_DEPTH_WRITEMASK), False),
+    (replace_depth_test, lambda: GL.glGetIntegerv(GL.GL_DEPTH_FUNC), GL.GL_GREATER),
+    # The shared quallo objects change without a setter of the configuration's.
+    (lambda config: setattr(config.blending.color, "y", 0.5), lambda: GL.glGetFloatv(GL.GL_BLEND_COLOR)[1], 0.5),
+    (lambda config: setattr(config.clip_rect_rule.rectangle, "width", 3),
+     lambda: GL.glGetIntegerv(GL.GL_SCISSOR_BOX)[2], 3),
+], ids=["part-field", "culling-face", "stencil-face", "config-field", "replaced-part", "blend-colour",
+        "clip-rectangle"])
+def test_a_configuration_changed_between_draws_reaches_gl(target, paint, change, query, expected):
+    config = RasterConfig()
+    paint(NEW, config)
+    paint(NEW, config)
+    change(config)
+    paint(NEW, config)
+    assert query() == expected
+
+
 def test_alternating_programs_keep_their_uniforms(target, context, mesh):
     first = Program("glsl_tests\\flat_vs.glsl", "glsl_tests\\flat_fs.glsl", None)
     second = Program("glsl_tests\\flat_vs.glsl", "glsl_tests\\flat_fs.glsl", None)

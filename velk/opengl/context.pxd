@@ -50,6 +50,10 @@ cdef class Context:
     cdef ClearValues clear_values
     # False until the first draw, and after reset_state(): everything is then set unconditionally.
     cdef bint state_known
+    # The configuration the shadow was last set from, and the raster epoch then (see raster_epoch.pxd):
+    # None whenever anything else has set the shadow since.
+    cdef RasterConfig applied_config
+    cdef unsigned long long applied_epoch
     # Held, not just its GL name, so that a deleted program's recycled name never looks current.
     cdef Program current_program
     # The open scene passes, innermost last: (stage setup, its target) pairs.
@@ -61,6 +65,4 @@ cdef class Context:
     cpdef void reset_state(self)
     cpdef void clear(self, ClearState clear_state) except *
     cdef void close_stale_pass(self, stage_setup) except *
-    cdef int apply_pass_setup(self, PassSetup pass_setup) except -1
-    cdef int apply_raster_config(self, RasterConfig config) except -1
     cdef int apply_state(self, const RasterState* wanted) except -1

@@ -11,6 +11,8 @@ from libc.stdint cimport uint64_t
 from libc.string cimport memcmp, memcpy
 
 from quallo.math_structs cimport float4
+from quallo.rectanglei cimport Rectanglei
+from quallo.vector4f cimport Vector4f
 
 from velk.opengl.gl cimport *
 from velk.opengl.glconst cimport *
@@ -30,10 +32,12 @@ from velk.opengl.raster_config.face_ref_rule cimport FaceRefRule
 from velk.opengl.raster_config.facet_culling cimport FacetCulling
 from velk.opengl.raster_config.primitive_restart cimport PrimitiveRestart
 from velk.opengl.raster_config.raster_config cimport RasterConfig
+from velk.opengl.raster_config.raster_epoch cimport raster_epoch
 from velk.opengl.raster_config.stencil_test cimport StencilTest
 from velk.opengl.texture_unit cimport TextureUnits
 from velk.opengl.gl_errors import GlError
 
+cdef unsigned long long* _raster_changes = raster_epoch()
 cdef GLenum STENCIL_FACES[2]
 STENCIL_FACES[:] = [GL_FRONT, GL_BACK]
 
@@ -82,12 +86,12 @@ cdef void initial_gl_state(RasterState* state) nogil:
 
 
 cdef inline void read_face(FaceStencilState* face, FaceRefRule rule):
-    face.function = <GLenum>rule.stencil_test_function
-    face.reference = rule.reference_value
-    face.mask = <GLuint>rule.mask
-    face.stencil_fail = <GLenum>rule.stencil_fail_operation
-    face.depth_fail = <GLenum>rule.depth_fail_stencil_pass_operation
-    face.depth_pass = <GLenum>rule.depth_pass_stencil_pass_operation
+    face.function = <GLenum>rule._stencil_test_function
+    face.reference = rule._reference_value
+    face.mask = <GLuint>rule._mask
+    face.stencil_fail = <GLenum>rule._stencil_fail_operation
+    face.depth_fail = <GLenum>rule._depth_fail_stencil_pass_operation
+    face.depth_pass = <GLenum>rule._depth_pass_stencil_pass_operation
 
 
 # Whole-record equality, a word at a time and inlined: the steady path of every draw. `wanted` starts
@@ -102,6 +106,25 @@ cdef inline bint same_state(const RasterState* a, const RasterState* b) nogil:
     return differ == 0 and memcmp(x + sizeof(RasterState) // sizeof(uint64_t),
                                   y + sizeof(RasterState) // sizeof(uint64_t),
                                   sizeof(RasterState) % sizeof(uint64_t)) == 0
+
+
+# The values a configuration shares with quallo objects, which change without a setter of ours: the
+# blend colour and the clip rectangle, as the shadow holds them from the configuration's last apply.
+# Read through the fields, without references of its own: this runs before every draw.
+cdef inline bint shared_values_unchanged(RasterConfig config, const RasterState* held):
+    if config._blending is not None and config._blending._color is not None:
+        if (held.blend_color[0] != config._blending._color.data.x
+                or held.blend_color[1] != config._blending._color.data.y
+                or held.blend_color[2] != config._blending._color.data.z
+                or held.blend_color[3] != config._blending._color.data.w):
+            return False
+    if config._clip_rect_rule is not None and config._clip_rect_rule._rectangle is not None:
+        if (held.scissor[0] != config._clip_rect_rule._rectangle.x
+                or held.scissor[1] != config._clip_rect_rule._rectangle.y
+                or held.scissor[2] != config._clip_rect_rule._rectangle.width
+                or held.scissor[3] != config._clip_rect_rule._rectangle.height):
+            return False
+    return True
 
 
 cdef inline bint same_face(const FaceStencilState* a, const FaceStencilState* b) nogil:
@@ -135,12 +158,107 @@ cdef void clear_data_attachments() nogil:
             glClearBufferfv(GL_COLOR, index, zero)
 
 
+cdef int apply_raster_config(Context context, RasterConfig config) except -1:
+    """Read every field of `config` and make GL hold what it asks for."""
+    # Start from what GL holds: a part that is None leaves its state as it is.
+    cdef RasterState wanted = context.state
+    cdef unsigned long long epoch = _raster_changes[0]
+    cdef PrimitiveRestart restart = config._primitive_restart
+    cdef FacetCulling culling = config._facet_culling
+    cdef ClipRectRule clip = config._clip_rect_rule
+    cdef StencilTest stencil = config._stencil_test
+    cdef DepthTest depth_test = config._depth_test
+    cdef DepthRange depth_range = config._depth_range
+    cdef Blending blending = config._blending
+    cdef ChannelGate gate = config._channel_gate
+    if restart is not None:
+        wanted.primitive_restart = restart._enabled
+        wanted.restart_index = restart._index
+    if culling is not None:
+        wanted.cull_face = culling._enabled
+        wanted.cull_mode = culling._face
+        wanted.front_face = culling._winding_order
+    wanted.program_point_size = config._program_point_size != 0
+    wanted.polygon_mode = config._rasterization_mode
+    if clip is not None:
+        wanted.scissor_test = clip._enabled
+        if clip._rectangle is not None:
+            wanted.scissor[0] = clip._rectangle.x
+            wanted.scissor[1] = clip._rectangle.y
+            wanted.scissor[2] = clip._rectangle.width
+            wanted.scissor[3] = clip._rectangle.height
+    if stencil is not None:
+        wanted.stencil_test = stencil._enabled
+        if stencil._front_face is not None:
+            read_face(&wanted.stencil[0], stencil._front_face)
+        if stencil._back_face is not None:
+            read_face(&wanted.stencil[1], stencil._back_face)
+    if depth_test is not None:
+        wanted.depth_test = depth_test._enabled
+        wanted.depth_function = depth_test._function
+    if depth_range is not None:
+        wanted.depth_range[0] = depth_range._near
+        wanted.depth_range[1] = depth_range._far
+    if blending is not None:
+        wanted.blend = blending._enabled
+        wanted.blend_factors[0] = <GLenum>blending._source_rgb_factor
+        wanted.blend_factors[1] = <GLenum>blending._destination_rgb_factor
+        wanted.blend_factors[2] = <GLenum>blending._source_alpha_factor
+        wanted.blend_factors[3] = <GLenum>blending._destination_alpha_factor
+        wanted.blend_equations[0] = <GLenum>blending._rgb_equation
+        wanted.blend_equations[1] = <GLenum>blending._alpha_equation
+        if blending._color is not None:
+            wanted.blend_color[0] = blending._color.data.x
+            wanted.blend_color[1] = blending._color.data.y
+            wanted.blend_color[2] = blending._color.data.z
+            wanted.blend_color[3] = blending._color.data.w
+    if gate is not None:
+        wanted.color_mask[0] = gate._red
+        wanted.color_mask[1] = gate._green
+        wanted.color_mask[2] = gate._blue
+        wanted.color_mask[3] = gate._alpha
+    wanted.depth_mask = config._depth_mask
+    wanted.depth_clamp = config._depth_clamp_enabled
+    # The same state from another configuration: one comparison instead of one per field.
+    if not (context.state_known and same_state(&wanted, &context.state)):
+        context.apply_state(&wanted)
+    context.applied_config = config
+    context.applied_epoch = epoch
+    return 0
+
+
+# The steady path of every draw: the configuration applied last and unchanged since (no setter ran,
+# the shared colour and rectangle hold what was read) costs a few comparisons, the program current
+# already only its pending uploads.
+cdef inline int apply_pass_setup(Context context, PassSetup pass_setup) except -1:
+    if pass_setup.program is None:
+        raise ValueError("the pass setup has no program")
+    if pass_setup.vertex_array is None:
+        raise ValueError("the pass setup has no vertex array")
+    if pass_setup.raster_config is not None and not (
+            pass_setup.raster_config is context.applied_config and _raster_changes[0] == context.applied_epoch
+            and shared_values_unchanged(pass_setup.raster_config, &context.state)):
+        apply_raster_config(context, pass_setup.raster_config)
+    if pass_setup.program is context.current_program:
+        pass_setup.program.apply_pending()
+    else:
+        use_program(context, pass_setup.program)
+    # Drawables unbind their vertex array after every draw, so it is bound every time.
+    glBindVertexArray(pass_setup.vertex_array.gl_id)
+    return 0
+
+
+cdef int use_program(Context context, Program program) except -1:
+    program.use()
+    context.current_program = program
+    return 0
+
+
 # The body of draw and draw_subset. The counts are checked against what the vertex array can give
 # (the indices its index buffer uploaded, or the vertices its stores hold), so that no draw reads past
 # them or runs for minutes over a count that nothing backs.
 cdef inline int issue_draw(Context context, GLenum primitive, int first, int count,
                            PassSetup pass_setup) except -1:
-    cdef VertexArray vertex_array
     cdef long long end = <long long>first + count
     if pass_setup is None:
         raise TypeError("a PassSetup is required, not None")
@@ -149,19 +267,18 @@ cdef inline int issue_draw(Context context, GLenum primitive, int first, int cou
     # The primitives run from GL_POINTS (0) up; patches need a tessellation stage, which no program has.
     if primitive > GL_TRIANGLE_STRIP_ADJACENCY:
         raise ValueError("0x%x is not a GL primitive that a draw can use" % primitive)
-    context.apply_pass_setup(pass_setup)
+    apply_pass_setup(context, pass_setup)
     if count == 0:
         return 0
-    vertex_array = pass_setup.vertex_array
-    if vertex_array.has_index_buffer:
-        if end > <long long>vertex_array.index_buffer.uploaded_count:
+    if pass_setup.vertex_array.has_index_buffer:
+        if end > <long long>pass_setup.vertex_array.index_buffer.uploaded_count:
             raise ValueError("cannot draw %d indices from index %d: the index buffer has %d uploaded"
-                             % (count, first, vertex_array.index_buffer.uploaded_count))
+                             % (count, first, pass_setup.vertex_array.index_buffer.uploaded_count))
         glDrawElements(primitive, count, GL_UNSIGNED_INT, <const void*>(<size_t>first * sizeof(GLuint)))
     else:
-        if not vertex_array.reaches(end):
+        if not pass_setup.vertex_array.reaches(end):
             raise ValueError("cannot draw %d vertices from vertex %d: the vertex array's stores hold %d"
-                             % (count, first, vertex_array.known_vertices))
+                             % (count, first, pass_setup.vertex_array.known_vertices))
         glDrawArrays(primitive, first, count)
     return 0
 
@@ -233,6 +350,7 @@ cdef class Context:
         texture units, uniform-block binding points)."""
         initial_gl_state(&self.state)
         self.state_known = False
+        self.applied_config = None
         self.current_program = None
         self.texture_units.invalidate()
         forget_block_bindings()
@@ -279,88 +397,6 @@ cdef class Context:
         if buffers & GL_COLOR_BUFFER_BIT:
             clear_data_attachments()
 
-    cdef int apply_pass_setup(self, PassSetup pass_setup) except -1:
-        cdef Program program = pass_setup.program
-        cdef VertexArray vertex_array = pass_setup.vertex_array
-        if program is None:
-            raise ValueError("the pass setup has no program")
-        if vertex_array is None:
-            raise ValueError("the pass setup has no vertex array")
-        if pass_setup.raster_config is not None:
-            self.apply_raster_config(pass_setup.raster_config)
-        if program is self.current_program:
-            program.apply_pending()
-        else:
-            program.use()
-            self.current_program = program
-        # Drawables unbind their vertex array after every draw, so it is bound every time.
-        glBindVertexArray(vertex_array.gl_id)
-        return 0
-
-    cdef int apply_raster_config(self, RasterConfig config) except -1:
-        # Start from what GL holds: a part that is None leaves its state as it is.
-        cdef RasterState wanted = self.state
-        cdef PrimitiveRestart restart = config.primitive_restart
-        cdef FacetCulling culling = config.facet_culling
-        cdef ClipRectRule clip = config.clip_rect_rule
-        cdef StencilTest stencil = config.stencil_test
-        cdef DepthTest depth_test = config.depth_test
-        cdef DepthRange depth_range = config.depth_range
-        cdef Blending blending = config.blending
-        cdef ChannelGate gate = config.channel_gate
-        if restart is not None:
-            wanted.primitive_restart = restart.enabled
-            wanted.restart_index = restart.index
-        if culling is not None:
-            wanted.cull_face = culling.enabled
-            wanted.cull_mode = culling.face
-            wanted.front_face = culling.winding_order
-        wanted.program_point_size = config.program_point_size != 0
-        wanted.polygon_mode = config.rasterization_mode
-        if clip is not None:
-            wanted.scissor_test = clip.enabled
-            if clip.rectangle is not None:
-                wanted.scissor[0] = clip.rectangle.x
-                wanted.scissor[1] = clip.rectangle.y
-                wanted.scissor[2] = clip.rectangle.width
-                wanted.scissor[3] = clip.rectangle.height
-        if stencil is not None:
-            wanted.stencil_test = stencil.enabled
-            if stencil.front_face is not None:
-                read_face(&wanted.stencil[0], stencil.front_face)
-            if stencil.back_face is not None:
-                read_face(&wanted.stencil[1], stencil.back_face)
-        if depth_test is not None:
-            wanted.depth_test = depth_test.enabled
-            wanted.depth_function = depth_test.function
-        if depth_range is not None:
-            wanted.depth_range[0] = depth_range.near
-            wanted.depth_range[1] = depth_range.far
-        if blending is not None:
-            wanted.blend = blending.enabled
-            wanted.blend_factors[0] = <GLenum>blending.source_rgb_factor
-            wanted.blend_factors[1] = <GLenum>blending.destination_rgb_factor
-            wanted.blend_factors[2] = <GLenum>blending.source_alpha_factor
-            wanted.blend_factors[3] = <GLenum>blending.destination_alpha_factor
-            wanted.blend_equations[0] = <GLenum>blending.rgb_equation
-            wanted.blend_equations[1] = <GLenum>blending.alpha_equation
-            if blending.color is not None:
-                wanted.blend_color[0] = blending.color.data.x
-                wanted.blend_color[1] = blending.color.data.y
-                wanted.blend_color[2] = blending.color.data.z
-                wanted.blend_color[3] = blending.color.data.w
-        if gate is not None:
-            wanted.color_mask[0] = gate.red
-            wanted.color_mask[1] = gate.green
-            wanted.color_mask[2] = gate.blue
-            wanted.color_mask[3] = gate.alpha
-        wanted.depth_mask = config.depth_mask
-        wanted.depth_clamp = config.depth_clamp_enabled
-        # The same state again (a repeated pass setup): one comparison instead of one per field.
-        if self.state_known and same_state(&wanted, &self.state):
-            return 0
-        return self.apply_state(&wanted)
-
     cdef int apply_state(self, const RasterState* wanted) except -1:
         """Make GL hold `wanted`, calling GL only for what differs from the shadow.
 
@@ -372,6 +408,7 @@ cdef class Context:
         cdef int face
         # Until every call has gone through, the shadow may not match GL.
         self.state_known = False
+        self.applied_config = None
         if force or held.primitive_restart != wanted.primitive_restart:
             set_capability(GL_PRIMITIVE_RESTART, wanted.primitive_restart)
         if force or held.restart_index != wanted.restart_index:

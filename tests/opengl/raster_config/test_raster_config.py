@@ -96,37 +96,41 @@ def test_a_context_reads_and_writes_every_field_through_the_layout(tmp_path):
     from tests.cython_snippet import build_module
     module = build_module("raster_reader", """
 from velk.opengl.raster_config.raster_config cimport RasterConfig
+from velk.opengl.raster_config.raster_epoch cimport raster_epoch
 cimport velk.opengl.enums.source_blending_factor as source
 cimport velk.opengl.enums.destination_blending_factor as destination
 
 def read(RasterConfig config):
-    blending = config.blending
-    stencil = config.stencil_test
+    blending = config._blending
+    stencil = config._stencil_test
     return {
-        "restart": (config.primitive_restart.enabled, config.primitive_restart.index),
-        "culling": (config.facet_culling.enabled, config.facet_culling.face, config.facet_culling.winding_order),
-        "modes": (config.program_point_size, config.rasterization_mode, config.depth_mask,
-                  config.depth_clamp_enabled),
-        "clip": (config.clip_rect_rule.enable_cap, config.clip_rect_rule.enabled,
-                 config.clip_rect_rule.rectangle.width),
-        "stencil": (stencil.enabled, stencil.front_face.stencil_fail_operation,
-                    stencil.back_face.depth_fail_stencil_pass_operation,
-                    stencil.back_face.depth_pass_stencil_pass_operation, stencil.front_face.stencil_test_function,
-                    stencil.front_face.reference_value, <unsigned int>stencil.back_face.mask),
-        "depth": (config.depth_test.enabled, config.depth_test.function, config.depth_range.near,
-                  config.depth_range.far),
-        "blending": (blending.enable_cap, blending.enabled, <int>blending.source_rgb_factor,
-                     <int>blending.destination_rgb_factor, <int>blending.source_alpha_factor,
-                     <int>blending.destination_alpha_factor, <int>blending.rgb_equation,
-                     <int>blending.alpha_equation, blending.color.data.w),
-        "gate": (config.channel_gate.red, config.channel_gate.green, config.channel_gate.blue,
-                 config.channel_gate.alpha),
+        "restart": (config._primitive_restart._enabled, config._primitive_restart._index),
+        "culling": (config._facet_culling._enabled, config._facet_culling._face,
+                    config._facet_culling._winding_order),
+        "modes": (config._program_point_size, config._rasterization_mode, config._depth_mask,
+                  config._depth_clamp_enabled),
+        "clip": (config._clip_rect_rule.enable_cap, config._clip_rect_rule._enabled,
+                 config._clip_rect_rule._rectangle.width),
+        "stencil": (stencil._enabled, stencil._front_face._stencil_fail_operation,
+                    stencil._back_face._depth_fail_stencil_pass_operation,
+                    stencil._back_face._depth_pass_stencil_pass_operation,
+                    stencil._front_face._stencil_test_function, stencil._front_face._reference_value,
+                    <unsigned int>stencil._back_face._mask),
+        "depth": (config._depth_test._enabled, config._depth_test._function, config._depth_range._near,
+                  config._depth_range._far),
+        "blending": (blending.enable_cap, blending._enabled, <int>blending._source_rgb_factor,
+                     <int>blending._destination_rgb_factor, <int>blending._source_alpha_factor,
+                     <int>blending._destination_alpha_factor, <int>blending._rgb_equation,
+                     <int>blending._alpha_equation, blending._color.data.w),
+        "gate": (config._channel_gate._red, config._channel_gate._green, config._channel_gate._blue,
+                 config._channel_gate._alpha),
     }
 
 def write_blending(RasterConfig config):
-    config.blending.enabled = 1
-    config.blending.source_rgb_factor = source.one
-    config.blending.destination_rgb_factor = destination.one_minus_source_color
+    config._blending._enabled = 1
+    config._blending._source_rgb_factor = source.one
+    config._blending._destination_rgb_factor = destination.one_minus_source_color
+    raster_epoch()[0] += 1
 """, tmp_path)
     config = RasterConfig()
     config.primitive_restart.index = 0xFFFFFFFF

@@ -8,13 +8,14 @@ from quallo.vector4f cimport Vector4f
 # glBlendFuncSeparate(source_rgb_factor, destination_rgb_factor, source_alpha_factor,
 # destination_alpha_factor), glBlendEquationSeparate(rgb_equation, alpha_equation) and glBlendColor
 # from `color` (a Vector4f, or None). The factor and equation fields hold any signed 32-bit number.
+# Fields are written through their properties (see raster_epoch.pxd).
 cdef class Blending:
     cdef readonly GLenum enable_cap
-    cdef bint enabled
-    cdef SourceBlendingFactor source_rgb_factor
-    cdef SourceBlendingFactor source_alpha_factor
-    cdef DestinationBlendingFactor destination_rgb_factor
-    cdef DestinationBlendingFactor destination_alpha_factor
-    cdef CombineOp rgb_equation
-    cdef CombineOp alpha_equation
-    cdef Vector4f color
+    cdef bint _enabled
+    cdef SourceBlendingFactor _source_rgb_factor
+    cdef SourceBlendingFactor _source_alpha_factor
+    cdef DestinationBlendingFactor _destination_rgb_factor
+    cdef DestinationBlendingFactor _destination_alpha_factor
+    cdef CombineOp _rgb_equation
+    cdef CombineOp _alpha_equation
+    cdef Vector4f _color

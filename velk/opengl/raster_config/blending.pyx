@@ -1,7 +1,9 @@
 """How a draw call blends its fragments into the target."""
 from velk.opengl.glconst cimport GL_BLEND, GL_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA, GL_ZERO, GL_FUNC_ADD
+from velk.opengl.raster_config.raster_epoch cimport raster_epoch
 
 cdef tuple _TRANSPARENT_BLACK = (0.0, 0.0, 0.0, 0.0)
+cdef unsigned long long* _changes = raster_epoch()
 
 
 cdef class Blending:
@@ -9,70 +11,78 @@ cdef class Blending:
 
     def __cinit__(self, *args, **kwargs):
         self.enable_cap = GL_BLEND
-        self.enabled = 0
-        self.source_rgb_factor = <SourceBlendingFactor>GL_SRC_ALPHA
-        self.source_alpha_factor = <SourceBlendingFactor>GL_ONE
-        self.destination_rgb_factor = <DestinationBlendingFactor>GL_ONE_MINUS_SRC_ALPHA
-        self.destination_alpha_factor = <DestinationBlendingFactor>GL_ZERO
-        self.rgb_equation = <CombineOp>GL_FUNC_ADD
-        self.alpha_equation = <CombineOp>GL_FUNC_ADD
-        self.color = Vector4f(*_TRANSPARENT_BLACK)
+        self._enabled = 0
+        self._source_rgb_factor = <SourceBlendingFactor>GL_SRC_ALPHA
+        self._source_alpha_factor = <SourceBlendingFactor>GL_ONE
+        self._destination_rgb_factor = <DestinationBlendingFactor>GL_ONE_MINUS_SRC_ALPHA
+        self._destination_alpha_factor = <DestinationBlendingFactor>GL_ZERO
+        self._rgb_equation = <CombineOp>GL_FUNC_ADD
+        self._alpha_equation = <CombineOp>GL_FUNC_ADD
+        self._color = Vector4f(*_TRANSPARENT_BLACK)
 
     property enabled:
         def __get__(self):
-            return self.enabled
+            return self._enabled
 
         def __set__(self, value):
-            self.enabled = value
+            self._enabled = value
+            _changes[0] += 1
 
     # The factor and equation fields take any signed 32-bit number, member of their enumeration or
     # not, and read back as a plain int.
     property source_rgb_factor:
         def __get__(self):
-            return <int>self.source_rgb_factor
+            return <int>self._source_rgb_factor
 
         def __set__(self, value):
-            self.source_rgb_factor = <SourceBlendingFactor><int>value
+            self._source_rgb_factor = <SourceBlendingFactor><int>value
+            _changes[0] += 1
 
     property source_alpha_factor:
         def __get__(self):
-            return <int>self.source_alpha_factor
+            return <int>self._source_alpha_factor
 
         def __set__(self, value):
-            self.source_alpha_factor = <SourceBlendingFactor><int>value
+            self._source_alpha_factor = <SourceBlendingFactor><int>value
+            _changes[0] += 1
 
     property destination_rgb_factor:
         def __get__(self):
-            return <int>self.destination_rgb_factor
+            return <int>self._destination_rgb_factor
 
         def __set__(self, value):
-            self.destination_rgb_factor = <DestinationBlendingFactor><int>value
+            self._destination_rgb_factor = <DestinationBlendingFactor><int>value
+            _changes[0] += 1
 
     property destination_alpha_factor:
         def __get__(self):
-            return <int>self.destination_alpha_factor
+            return <int>self._destination_alpha_factor
 
         def __set__(self, value):
-            self.destination_alpha_factor = <DestinationBlendingFactor><int>value
+            self._destination_alpha_factor = <DestinationBlendingFactor><int>value
+            _changes[0] += 1
 
     property rgb_equation:
         def __get__(self):
-            return <int>self.rgb_equation
+            return <int>self._rgb_equation
 
         def __set__(self, value):
-            self.rgb_equation = <CombineOp><int>value
+            self._rgb_equation = <CombineOp><int>value
+            _changes[0] += 1
 
     property alpha_equation:
         def __get__(self):
-            return <int>self.alpha_equation
+            return <int>self._alpha_equation
 
         def __set__(self, value):
-            self.alpha_equation = <CombineOp><int>value
+            self._alpha_equation = <CombineOp><int>value
+            _changes[0] += 1
 
     property color:
         """The constant blend colour (red, green, blue, alpha), shared with whoever assigned it."""
         def __get__(self):
-            return self.color
+            return self._color
 
         def __set__(self, value):
-            self.color = value
+            self._color = value
+            _changes[0] += 1

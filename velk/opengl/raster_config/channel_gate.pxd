@@ -1,6 +1,7 @@
-# Which colour channels a draw writes: glColorMask(red, green, blue, alpha).
+# Which colour channels a draw writes: glColorMask(red, green, blue, alpha). Fields are written
+# through their properties (see raster_epoch.pxd).
 cdef class ChannelGate:
-    cdef public bint red
-    cdef public bint green
-    cdef public bint blue
-    cdef public bint alpha
+    cdef bint _red
+    cdef bint _green
+    cdef bint _blue
+    cdef bint _alpha

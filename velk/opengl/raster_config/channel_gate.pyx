@@ -1,11 +1,46 @@
 """Which colour channels a draw writes."""
+from velk.opengl.raster_config.raster_epoch cimport raster_epoch
+
+cdef unsigned long long* _changes = raster_epoch()
 
 
 cdef class ChannelGate:
     """The colour write mask: one flag per channel."""
 
     def __cinit__(self, bint red, bint green, bint blue, bint alpha):
-        self.red = red
-        self.green = green
-        self.blue = blue
-        self.alpha = alpha
+        self._red = red
+        self._green = green
+        self._blue = blue
+        self._alpha = alpha
+
+    property red:
+        def __get__(self):
+            return self._red
+
+        def __set__(self, value):
+            self._red = value
+            _changes[0] += 1
+
+    property green:
+        def __get__(self):
+            return self._green
+
+        def __set__(self, value):
+            self._green = value
+            _changes[0] += 1
+
+    property blue:
+        def __get__(self):
+            return self._blue
+
+        def __set__(self, value):
+            self._blue = value
+            _changes[0] += 1
+
+    property alpha:
+        def __get__(self):
+            return self._alpha
+
+        def __set__(self, value):
+            self._alpha = value
+            _changes[0] += 1

@@ -1,7 +1,9 @@
 """The clip-rectangle (scissor) test of a draw call."""
 from velk.opengl.glconst cimport GL_SCISSOR_TEST
+from velk.opengl.raster_config.raster_epoch cimport raster_epoch
 
 cdef tuple _EMPTY_RECTANGLE = (0, 0, 0, 0)
+cdef unsigned long long* _changes = raster_epoch()
 
 
 cdef class ClipRectRule:
@@ -9,20 +11,21 @@ cdef class ClipRectRule:
 
     def __cinit__(self, *args, **kwargs):
         self.enable_cap = GL_SCISSOR_TEST
-        self.rectangle = Rectanglei(*_EMPTY_RECTANGLE)
+        self._rectangle = Rectanglei(*_EMPTY_RECTANGLE)
 
-    # Written out rather than `public`, which would list it after `rectangle`.
     property enabled:
         def __get__(self):
-            return self.enabled
+            return self._enabled
 
         def __set__(self, value):
-            self.enabled = value
+            self._enabled = value
+            _changes[0] += 1
 
     property rectangle:
         """The clip rectangle, shared with whoever assigned it, or None."""
         def __get__(self):
-            return self.rectangle
+            return self._rectangle
 
         def __set__(self, value):
-            self.rectangle = value
+            self._rectangle = value
+            _changes[0] += 1

@@ -1,9 +1,28 @@
 """Depth range of a draw call."""
+from velk.opengl.raster_config.raster_epoch cimport raster_epoch
+
+cdef unsigned long long* _changes = raster_epoch()
 
 
 cdef class DepthRange:
     """The window depths that normalised depth -1 and 1 map to."""
 
     def __cinit__(self, *args, **kwargs):
-        self.near = 0.0
-        self.far = 1.0
+        self._near = 0.0
+        self._far = 1.0
+
+    property near:
+        def __get__(self):
+            return self._near
+
+        def __set__(self, value):
+            self._near = value
+            _changes[0] += 1
+
+    property far:
+        def __get__(self):
+            return self._far
+
+        def __set__(self, value):
+            self._far = value
+            _changes[0] += 1

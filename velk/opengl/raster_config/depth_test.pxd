@@ -6,6 +6,7 @@ from velk.opengl.gl cimport GLenum
 # not draw over it), and the per-drawable depth_mask / depth_clamp_enabled choices
 # only mean something with the test on. LEQUAL lets a later draw at the same depth
 # still land, e.g. a pass redrawn over its own earlier fragments.
+# Fields are written through their properties (see raster_epoch.pxd).
 cdef class DepthTest:
-    cdef public bint enabled
-    cdef public GLenum function
+    cdef bint _enabled
+    cdef GLenum _function

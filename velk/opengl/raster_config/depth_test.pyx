@@ -1,5 +1,8 @@
 """Depth test state of a draw call."""
 from velk.opengl.glconst cimport GL_LEQUAL
+from velk.opengl.raster_config.raster_epoch cimport raster_epoch
+
+cdef unsigned long long* _changes = raster_epoch()
 
 
 cdef class DepthTest:
@@ -12,5 +15,21 @@ cdef class DepthTest:
     def __cinit__(self, *args, **kwargs):
         # Occlusion is the normal case in a scene; LEQUAL rather than LESS so
         # a later draw at equal depth (a pattern over its own fill) still lands.
-        self.enabled = True
-        self.function = GL_LEQUAL
+        self._enabled = True
+        self._function = GL_LEQUAL
+
+    property enabled:
+        def __get__(self):
+            return self._enabled
+
+        def __set__(self, value):
+            self._enabled = value
+            _changes[0] += 1
+
+    property function:
+        def __get__(self):
+            return self._function
+
+        def __set__(self, value):
+            self._function = value
+            _changes[0] += 1

@@ -1,44 +1,67 @@
 """Stencil settings of one polygon face."""
 from velk.opengl.glconst cimport GL_KEEP, GL_ALWAYS
+from velk.opengl.raster_config.raster_epoch cimport raster_epoch
+
+cdef unsigned long long* _changes = raster_epoch()
 
 
 cdef class FaceRefRule:
     """Stencil operations, test function, reference value and mask of one face, as raw GL numbers."""
 
     def __cinit__(self, *args, **kwargs):
-        self.stencil_fail_operation = <StencilOperation>GL_KEEP
-        self.depth_fail_stencil_pass_operation = <StencilOperation>GL_KEEP
-        self.depth_pass_stencil_pass_operation = <StencilOperation>GL_KEEP
-        self.stencil_test_function = <StencilTestFunction>GL_ALWAYS
-        self.reference_value = 0
-        self.mask = -1
+        self._stencil_fail_operation = <StencilOperation>GL_KEEP
+        self._depth_fail_stencil_pass_operation = <StencilOperation>GL_KEEP
+        self._depth_pass_stencil_pass_operation = <StencilOperation>GL_KEEP
+        self._stencil_test_function = <StencilTestFunction>GL_ALWAYS
+        self._reference_value = 0
+        self._mask = -1
 
     # The enumeration-typed fields take any signed 32-bit number, member or not, and read back as a
     # plain int.
     property stencil_fail_operation:
         def __get__(self):
-            return <int>self.stencil_fail_operation
+            return <int>self._stencil_fail_operation
 
         def __set__(self, value):
-            self.stencil_fail_operation = <StencilOperation><int>value
+            self._stencil_fail_operation = <StencilOperation><int>value
+            _changes[0] += 1
 
     property depth_fail_stencil_pass_operation:
         def __get__(self):
-            return <int>self.depth_fail_stencil_pass_operation
+            return <int>self._depth_fail_stencil_pass_operation
 
         def __set__(self, value):
-            self.depth_fail_stencil_pass_operation = <StencilOperation><int>value
+            self._depth_fail_stencil_pass_operation = <StencilOperation><int>value
+            _changes[0] += 1
 
     property depth_pass_stencil_pass_operation:
         def __get__(self):
-            return <int>self.depth_pass_stencil_pass_operation
+            return <int>self._depth_pass_stencil_pass_operation
 
         def __set__(self, value):
-            self.depth_pass_stencil_pass_operation = <StencilOperation><int>value
+            self._depth_pass_stencil_pass_operation = <StencilOperation><int>value
+            _changes[0] += 1
 
     property stencil_test_function:
         def __get__(self):
-            return <int>self.stencil_test_function
+            return <int>self._stencil_test_function
 
         def __set__(self, value):
-            self.stencil_test_function = <StencilTestFunction><int>value
+            self._stencil_test_function = <StencilTestFunction><int>value
+            _changes[0] += 1
+
+    property reference_value:
+        def __get__(self):
+            return self._reference_value
+
+        def __set__(self, value):
+            self._reference_value = value
+            _changes[0] += 1
+
+    property mask:
+        def __get__(self):
+            return self._mask
+
+        def __set__(self, value):
+            self._mask = value
+            _changes[0] += 1

@@ -1,11 +1,38 @@
 """Face culling state of a draw call."""
 from velk.opengl.glconst cimport GL_BACK, GL_CCW
+from velk.opengl.raster_config.raster_epoch cimport raster_epoch
+
+cdef unsigned long long* _changes = raster_epoch()
 
 
 cdef class FacetCulling:
     """Whether faces are culled, which (`face`) and which winding faces front (`winding_order`)."""
 
     def __cinit__(self, *args, **kwargs):
-        self.enabled = False
-        self.face = GL_BACK
-        self.winding_order = GL_CCW
+        self._enabled = False
+        self._face = GL_BACK
+        self._winding_order = GL_CCW
+
+    property enabled:
+        def __get__(self):
+            return self._enabled
+
+        def __set__(self, value):
+            self._enabled = value
+            _changes[0] += 1
+
+    property face:
+        def __get__(self):
+            return self._face
+
+        def __set__(self, value):
+            self._face = value
+            _changes[0] += 1
+
+    property winding_order:
+        def __get__(self):
+            return self._winding_order
+
+        def __set__(self, value):
+            self._winding_order = value
+            _changes[0] += 1

@@ -11,16 +11,17 @@ from velk.opengl.raster_config.channel_gate cimport ChannelGate
 # The fixed-function state of one draw call. Passive: a draw context reads the fields and makes the
 # GL calls. Any part may be None (only after a caller assigned None); `program_point_size` is a
 # GLenum whose meaning is the context's (0 by default), `rasterization_mode` goes to glPolygonMode.
+# Fields are written through their properties (see raster_epoch.pxd).
 cdef class RasterConfig:
-    cdef PrimitiveRestart primitive_restart
-    cdef FacetCulling facet_culling
-    cdef GLenum program_point_size
-    cdef GLenum rasterization_mode
-    cdef ClipRectRule clip_rect_rule
-    cdef StencilTest stencil_test
-    cdef DepthTest depth_test
-    cdef DepthRange depth_range
-    cdef Blending blending
-    cdef ChannelGate channel_gate
-    cdef bint depth_mask
-    cdef bint depth_clamp_enabled
+    cdef PrimitiveRestart _primitive_restart
+    cdef FacetCulling _facet_culling
+    cdef GLenum _program_point_size
+    cdef GLenum _rasterization_mode
+    cdef ClipRectRule _clip_rect_rule
+    cdef StencilTest _stencil_test
+    cdef DepthTest _depth_test
+    cdef DepthRange _depth_range
+    cdef Blending _blending
+    cdef ChannelGate _channel_gate
+    cdef bint _depth_mask
+    cdef bint _depth_clamp_enabled

@@ -1,7 +1,9 @@
 """The fixed-function state under which one draw call runs."""
 from velk.opengl.glconst cimport GL_FILL
+from velk.opengl.raster_config.raster_epoch cimport raster_epoch
 
 cdef tuple _ALL_CHANNELS = (1, 1, 1, 1)
+cdef unsigned long long* _changes = raster_epoch()
 
 
 cdef class RasterConfig:
@@ -10,101 +12,113 @@ cdef class RasterConfig:
 
     def __cinit__(self, *args, **kwargs):
         # Each part is built in field order; a failing part leaves the later ones unbuilt.
-        self.primitive_restart = PrimitiveRestart()
-        self.facet_culling = FacetCulling()
-        self.program_point_size = 0
-        self.rasterization_mode = GL_FILL
-        self.clip_rect_rule = ClipRectRule()
-        self.stencil_test = StencilTest()
-        self.depth_test = DepthTest()
-        self.depth_range = DepthRange()
-        self.blending = Blending()
-        self.channel_gate = ChannelGate(*_ALL_CHANNELS)
-        self.depth_mask = 1
-        self.depth_clamp_enabled = 0
+        self._primitive_restart = PrimitiveRestart()
+        self._facet_culling = FacetCulling()
+        self._program_point_size = 0
+        self._rasterization_mode = GL_FILL
+        self._clip_rect_rule = ClipRectRule()
+        self._stencil_test = StencilTest()
+        self._depth_test = DepthTest()
+        self._depth_range = DepthRange()
+        self._blending = Blending()
+        self._channel_gate = ChannelGate(*_ALL_CHANNELS)
+        self._depth_mask = 1
+        self._depth_clamp_enabled = 0
 
-    # Every field has a written-out property, numbers and flags too: `public` fields would be listed
-    # after the written ones, and the class lists its properties in field order.
+    # Every field has a written-out property, numbers and flags too, so that every change advances the
+    # raster epoch; the class lists its properties in field order.
     property primitive_restart:
         def __get__(self):
-            return self.primitive_restart
+            return self._primitive_restart
 
         def __set__(self, value):
-            self.primitive_restart = value
+            self._primitive_restart = value
+            _changes[0] += 1
 
     property facet_culling:
         def __get__(self):
-            return self.facet_culling
+            return self._facet_culling
 
         def __set__(self, value):
-            self.facet_culling = value
+            self._facet_culling = value
+            _changes[0] += 1
 
     property program_point_size:
         def __get__(self):
-            return self.program_point_size
+            return self._program_point_size
 
         def __set__(self, value):
-            self.program_point_size = value
+            self._program_point_size = value
+            _changes[0] += 1
 
     property rasterization_mode:
         def __get__(self):
-            return self.rasterization_mode
+            return self._rasterization_mode
 
         def __set__(self, value):
-            self.rasterization_mode = value
+            self._rasterization_mode = value
+            _changes[0] += 1
 
     property clip_rect_rule:
         def __get__(self):
-            return self.clip_rect_rule
+            return self._clip_rect_rule
 
         def __set__(self, value):
-            self.clip_rect_rule = value
+            self._clip_rect_rule = value
+            _changes[0] += 1
 
     property stencil_test:
         def __get__(self):
-            return self.stencil_test
+            return self._stencil_test
 
         def __set__(self, value):
-            self.stencil_test = value
+            self._stencil_test = value
+            _changes[0] += 1
 
     property depth_test:
         def __get__(self):
-            return self.depth_test
+            return self._depth_test
 
         def __set__(self, value):
-            self.depth_test = value
+            self._depth_test = value
+            _changes[0] += 1
 
     property depth_range:
         def __get__(self):
-            return self.depth_range
+            return self._depth_range
 
         def __set__(self, value):
-            self.depth_range = value
+            self._depth_range = value
+            _changes[0] += 1
 
     property blending:
         def __get__(self):
-            return self.blending
+            return self._blending
 
         def __set__(self, value):
-            self.blending = value
+            self._blending = value
+            _changes[0] += 1
 
     property channel_gate:
         def __get__(self):
-            return self.channel_gate
+            return self._channel_gate
 
         def __set__(self, value):
-            self.channel_gate = value
+            self._channel_gate = value
+            _changes[0] += 1
 
     property depth_mask:
         def __get__(self):
-            return self.depth_mask
+            return self._depth_mask
 
         def __set__(self, value):
-            self.depth_mask = value
+            self._depth_mask = value
+            _changes[0] += 1
 
     property depth_clamp_enabled:
         def __get__(self):
-            return self.depth_clamp_enabled
+            return self._depth_clamp_enabled
 
         def __set__(self, value):
-            self.depth_clamp_enabled = value
+            self._depth_clamp_enabled = value
+            _changes[0] += 1

@@ -1,30 +1,43 @@
 """Stencil test state of a draw call."""
+from velk.opengl.raster_config.raster_epoch cimport raster_epoch
+
+cdef unsigned long long* _changes = raster_epoch()
 
 
 cdef class StencilTest:
     """Whether the stencil test runs, with the settings of front and back faces."""
 
     def __cinit__(self, *args, **kwargs):
-        self.enabled = False
-        self.front_face = FaceRefRule()
-        self.back_face = FaceRefRule()
+        self._enabled = False
+        self._front_face = FaceRefRule()
+        self._back_face = FaceRefRule()
+
+    property enabled:
+        def __get__(self):
+            return self._enabled
+
+        def __set__(self, value):
+            self._enabled = value
+            _changes[0] += 1
 
     property front_face:
         """Settings for front faces (shared, not copied)."""
         def __get__(self):
-            return self.front_face
+            return self._front_face
 
         def __set__(self, value):
             if value is None:
                 raise TypeError("a stencil test needs a FaceRefRule for each face, not None")
-            self.front_face = value
+            self._front_face = value
+            _changes[0] += 1
 
     property back_face:
         """Settings for back faces (shared, not copied)."""
         def __get__(self):
-            return self.back_face
+            return self._back_face
 
         def __set__(self, value):
             if value is None:
                 raise TypeError("a stencil test needs a FaceRefRule for each face, not None")
-            self.back_face = value
+            self._back_face = value
+            _changes[0] += 1
