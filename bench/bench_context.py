@@ -6,7 +6,7 @@ either repeat (plain every draw) or alternate (plain, layered, plain...). Every 
 uniform as a renderable does, to the same value: the context then uploads nothing, and the floor
 uploads the colour once. (With a new value every draw, llvmpipe's copying of the constants takes most
 of the time and varies widely from run to run, on both sides alike.) The velk side loops in Cython
-as renderables do, and in Python as a host calling draw itself would.
+through the draw steps renderables use, and in Python as a host calling draw itself would.
 
 Before timing, each case draws a short run both ways into the same target and checks the pixels.
 Velk and floor runs take turns, so both see the same machine; the best run of each counts.
@@ -29,7 +29,8 @@ TRIANGLE = ((-1.0, -1.0, 0.0), (-0.25, -1.0, 0.0), (-1.0, -0.25, 0.0))
 
 
 def python_draws(context, even_setup, odd_setup, color, color_value, index_count, draws):
-    """The loop of context_draws.draw, written in Python."""
+    """The loop of context_draws.draw, written in Python as a host would: the colour is set on the
+    one uniform both setups share."""
     setups = (even_setup, odd_setup)
     for n in range(draws):
         setup = setups[n & 1]
@@ -37,6 +38,10 @@ def python_draws(context, even_setup, odd_setup, color, color_value, index_count
         context.draw(GL.GL_TRIANGLES, index_count, setup)
         setup.vertex_array.unbind()
     GL.glFinish()
+
+
+def cython_draws(context, even_setup, odd_setup, color, color_value, index_count, draws):
+    context_draws.draw(context, even_setup, odd_setup, color_value, index_count, draws)
 
 
 class Scene:
@@ -120,7 +125,7 @@ def run(repeats):
         for setups, odd_setup, floor_loop in (("repeated", scene.plain, floor_draws.repeated),
                                               ("alternating", scene.layered, floor_draws.alternating)):
             floor = scene.floor(floor_loop)
-            loops = (("Cython", scene.velk(odd_setup, context_draws.draw)),
+            loops = (("Cython", scene.velk(odd_setup, cython_draws)),
                      ("Python", scene.velk(odd_setup, python_draws)))
             for loop, velk in loops:
                 scene.check_same_pixels("%s setups, %s loop" % (setups, loop), velk, floor)

@@ -1,3 +1,5 @@
+from cpython.ref cimport PyObject
+from libcpp.vector cimport vector
 from velk.opengl.gl cimport GLuint, GLint, GLenum, GLfloat
 from velk.opengl.buffers.param_store cimport ParamStore
 
@@ -57,6 +59,10 @@ cdef class Program:
     cdef object _uniform_blocks_view
     cdef list _uniform_list
     cdef list _block_list
+    # The items of the two lists, each holding a reference of its own, released at deallocation: what
+    # apply_pending walks before every draw.
+    cdef vector[PyObject*] _uniform_items
+    cdef vector[PyObject*] _block_items
     # glUseProgram(gl_id), then apply_pending().
     cpdef void use(self) except *
     # Uploads what changed; the program must be current.

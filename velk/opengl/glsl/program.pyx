@@ -12,9 +12,11 @@ it with `use()` or `apply_pending()`. A program, its uniforms' values and its bl
 the GL context that built the program; it must be current when the program is destroyed.
 """
 cimport cython
+from cpython.ref cimport Py_INCREF, Py_XDECREF, PyObject
 from libc.string cimport memcmp, memcpy
 from libcpp.vector cimport vector
 import re
+from sys import intern
 from types import MappingProxyType
 
 from velk.opengl.gl cimport *
@@ -138,10 +140,8 @@ cdef class Uniform:
 
         def __set__(self, value):
             cdef UniformData converted
-            cdef size_t byte_count = self.components * 4
             _uniform_from_python(self, value, &converted)
-            memcpy(&self.pending, &converted, byte_count)
-            self.dirty = memcmp(&self.pending, &self.uploaded, byte_count) != 0
+            self.dirty = store_pending(self, &converted, self.components)
 
     property glsl_type:
         """The GLSL name of the uniform's type ("vec4", "sampler", ...)."""
@@ -154,8 +154,7 @@ cdef class Uniform:
     cdef int set_floats(self, const GLfloat* values, int count) except -1:
         if (self.kind != KIND_FLOAT and self.kind != KIND_MATRIX) or self.components != count:
             raise TypeError("uniform '%s' (%s) does not take %d floats" % (self.name, self.glsl_type, count))
-        memcpy(self.pending.f, values, count * sizeof(GLfloat))
-        self.dirty = memcmp(self.pending.f, self.uploaded.f, count * sizeof(GLfloat)) != 0
+        self.dirty = store_pending(self, values, count)
         return 0
 
     cdef void upload(self):
@@ -197,6 +196,20 @@ cdef class Uniform:
                 glUniform4uiv(location, 1, self.pending.u)
         memcpy(&self.uploaded, &self.pending, sizeof(UniformData))
         self.dirty = False
+
+
+# Copy `count` 32-bit components from `values` into the uniform's pending value; whether they differ,
+# bit for bit, from what the program holds. Word by word: the values are a few words, set every draw.
+cdef inline bint store_pending(Uniform uniform, const void* values, int count) nogil:
+    cdef const char* source = <const char*>values
+    cdef GLuint word
+    cdef GLuint differ = 0
+    cdef int k
+    for k in range(count):
+        memcpy(&word, source + 4 * k, 4)
+        differ |= word ^ uniform.uploaded.u[k]
+        uniform.pending.u[k] = word
+    return differ != 0
 
 
 cdef int _uniform_from_python(Uniform self, value, UniformData* out) except -1:
@@ -378,13 +391,28 @@ cdef class Program:
 
         self._inputs = _read_inputs(self.gl_id)
         self._uniform_list = _read_uniforms(self.gl_id)
-        self._uniforms = {uniform.name: uniform for uniform in self._uniform_list}
+        # Interned names: the drawables look uniforms and blocks up by literal names every draw, which
+        # then match by identity instead of by comparing the text.
+        self._uniforms = {intern(uniform.name): uniform for uniform in self._uniform_list}
         self._block_list = _read_uniform_blocks(self.gl_id)
-        self._uniform_blocks = {block.name: block for block in self._block_list}
+        self._uniform_blocks = {intern(block.name): block for block in self._block_list}
+        for uniform in self._uniform_list:
+            Py_INCREF(uniform)
+            self._uniform_items.push_back(<PyObject*>uniform)
+        for block in self._block_list:
+            Py_INCREF(block)
+            self._block_items.push_back(<PyObject*>block)
         self._uniforms_view = MappingProxyType(self._uniforms)
         self._uniform_blocks_view = MappingProxyType(self._uniform_blocks)
 
     def __dealloc__(self):
+        cdef PyObject* item
+        for item in self._uniform_items:
+            Py_XDECREF(item)
+        for item in self._block_items:
+            Py_XDECREF(item)
+        self._uniform_items.clear()
+        self._block_items.clear()
         if self.gl_id:
             glDeleteProgram(self.gl_id)
             self.gl_id = 0
@@ -409,20 +437,15 @@ cdef class Program:
         glUseProgram(self.gl_id)
         self.apply_pending()
 
-    # Runs before every draw: the lists hold only what __cinit__ put there, so their items are taken
-    # by index without a type test each.
-    @cython.boundscheck(False)
-    @cython.wraparound(False)
+    # Runs before every draw.
     cdef int apply_pending(self) except -1:
-        cdef list uniforms = self._uniform_list
-        cdef list blocks = self._block_list
-        cdef Py_ssize_t index
-        for index in range(len(uniforms)):
-            if (<Uniform>uniforms[index]).dirty:
-                (<Uniform>uniforms[index]).upload()
+        cdef size_t index
+        for index in range(self._uniform_items.size()):
+            if (<Uniform>self._uniform_items[index]).dirty:
+                (<Uniform>self._uniform_items[index]).upload()
         # Another program may have bound another store at a block's point since this one drew.
-        for index in range(len(blocks)):
-            (<UniformBlock>blocks[index]).bind_buffer()
+        for index in range(self._block_items.size()):
+            (<UniformBlock>self._block_items[index]).bind_buffer()
         return 0
 
 
