@@ -1,7 +1,7 @@
 """Draws per second through the draw context, beside the same GL calls issued from plain C++.
 
 One triangle of a few pixels, one program and two pass setups sharing them: "plain" (a default
-RasterConfig) and "layered" (additive blending, back-face culling, depth test GL_LEQUAL). The setups
+RasterConfig: depth test GL_LEQUAL) and "layered" (additive blending and back-face culling too). The setups
 either repeat (plain every draw) or alternate (plain, layered, plain...). Every draw sets the colour
 uniform as a renderable does, to the same value: the context then uploads nothing, and the floor
 uploads the colour once. (With a new value every draw, llvmpipe's copying of the constants takes most
@@ -78,8 +78,6 @@ class Scene:
         layered.blending.source_rgb_factor = layered.blending.source_alpha_factor = GL.GL_ONE
         layered.blending.destination_rgb_factor = layered.blending.destination_alpha_factor = GL.GL_ONE
         layered.facet_culling.enabled = True
-        layered.depth_test.enabled = True
-        layered.depth_test.function = GL.GL_LEQUAL
         self.plain = PassSetup(RasterConfig(), self.program, self.vertex_array)
         self.layered = PassSetup(layered, self.program, self.vertex_array)
 

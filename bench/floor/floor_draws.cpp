@@ -7,11 +7,9 @@ void set_layered(bool on) {
     if (on) {
         glEnable(GL_BLEND);
         glEnable(GL_CULL_FACE);
-        glEnable(GL_DEPTH_TEST);
     } else {
         glDisable(GL_BLEND);
         glDisable(GL_CULL_FACE);
-        glDisable(GL_DEPTH_TEST);
     }
 }
 
@@ -21,6 +19,7 @@ void begin(const Mesh& mesh) {
     glBlendFuncSeparate(GL_ONE, GL_ONE, GL_ONE, GL_ONE);
     glCullFace(GL_BACK);
     glDepthFunc(GL_LEQUAL);
+    glEnable(GL_DEPTH_TEST);
     set_layered(false);
 }
 

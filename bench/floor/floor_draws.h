@@ -15,10 +15,11 @@ struct Mesh {
     float color[4];
 };
 
-// Setup "plain": everything off, as GL starts. Setup "layered": blending (GL_ONE, GL_ONE), back-face
-// culling and depth test (GL_LEQUAL) on. The factors, face and depth function are set once: they
-// have no effect while their switch is off, so only the three switches change between the setups.
-// Both loops assume every other state is GL's initial one, and end with glFinish.
+// Setup "plain": a default RasterConfig, that is GL's initial state but for the depth test, on with
+// GL_LEQUAL. Setup "layered": blending (GL_ONE, GL_ONE) and back-face culling on as well. The factors
+// and face are set once: they have no effect while their switch is off, so only the two switches
+// change between the setups. Both loops assume every other state is GL's initial one, and end with
+// glFinish.
 void draw_repeated(const Mesh& mesh, int draws);     // plain, plain, plain...
 void draw_alternating(const Mesh& mesh, int draws);  // plain, layered, plain, layered...
 
