@@ -40,6 +40,18 @@ def python_draws(context, even_setup, odd_setup, color, color_value, index_count
     GL.glFinish()
 
 
+def thin_call_draws(calls, color_value, index_count, draws):
+    """The Python loop above over the floor's own GL calls: the interpreter's share of it."""
+    calls.begin()
+    setups = (calls, calls)
+    for n in range(draws):
+        setup = setups[n & 1]
+        calls.set_color(color_value)
+        calls.draw(GL.GL_TRIANGLES, index_count, setup)
+        setup.unbind()
+    GL.glFinish()
+
+
 def cython_draws(context, even_setup, odd_setup, color, color_value, index_count, draws):
     context_draws.draw(context, even_setup, odd_setup, color_value, index_count, draws)
 
@@ -96,6 +108,11 @@ class Scene:
         return lambda draws: floor_loop(self.program.gl_id, self.vertex_array.gl_id, self.color.location,
                                         self.index_count, COLOR, draws)
 
+    def thin_calls(self):
+        calls = floor_draws.ThinCalls(self.program.gl_id, self.vertex_array.gl_id, self.color.location,
+                                      self.index_count, COLOR)
+        return lambda draws: thin_call_draws(calls, self.color_value, self.index_count, draws)
+
     def fresh_start(self):
         """Forget the context's shadow (the floor changes GL behind it) and let queued work finish."""
         self.context.reset_state()
@@ -123,10 +140,14 @@ def run(repeats):
         for setups, odd_setup, floor_loop in (("repeated", scene.plain, floor_draws.repeated),
                                               ("alternating", scene.layered, floor_draws.alternating)):
             floor = scene.floor(floor_loop)
-            loops = (("Cython", scene.velk(odd_setup, cython_draws)),
-                     ("Python", scene.velk(odd_setup, python_draws)))
+            loops = [("Cython", scene.velk(odd_setup, cython_draws)),
+                     ("Python", scene.velk(odd_setup, python_draws))]
             for loop, velk in loops:
                 scene.check_same_pixels("%s setups, %s loop" % (setups, loop), velk, floor)
+            if setups == "repeated":
+                # Not velk: the same Python loop over the floor's calls, for the interpreter's share.
+                scene.check_same_pixels("thin calls", scene.thin_calls(), floor)
+                loops.append(("Python (the floor's calls, no velk)", scene.thin_calls()))
             floor_seconds, *seconds = best_times(scene, [floor] + [velk for _, velk in loops], repeats, DRAWS)
             for (loop, _), velk_seconds in zip(loops, seconds):
                 yield ("%d draws %s, %s loop: %.0fk/s, floor %.0fk/s"

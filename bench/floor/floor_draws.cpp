@@ -1,5 +1,7 @@
 #include "floor_draws.h"
 
+#include <cstring>
+
 namespace floor_draws {
 namespace {
 
@@ -13,6 +15,8 @@ void set_layered(bool on) {
     }
 }
 
+}  // namespace
+
 void begin(const Mesh& mesh) {
     glUseProgram(mesh.program);
     glUniform4fv(mesh.color_location, 1, mesh.color);
@@ -23,10 +27,25 @@ void begin(const Mesh& mesh) {
     set_layered(false);
 }
 
-inline void draw_mesh(const Mesh& mesh) {
+void set_color(const Mesh& mesh, const float color[4]) {
+    if (std::memcmp(color, mesh.color, sizeof mesh.color) != 0)
+        glUniform4fv(mesh.color_location, 1, color);
+}
+
+void bind_and_draw(const Mesh& mesh) {
     glBindVertexArray(mesh.vertex_array);
     glDrawElements(GL_TRIANGLES, mesh.index_count, GL_UNSIGNED_INT, nullptr);
+}
+
+void unbind() {
     glBindVertexArray(0);
+}
+
+namespace {
+
+inline void draw_mesh(const Mesh& mesh) {
+    bind_and_draw(mesh);
+    unbind();
 }
 
 }  // namespace

@@ -21,6 +21,13 @@ struct Mesh {
 // change between the setups. Both loops assume every other state is GL's initial one, and end with
 // glFinish.
 void draw_repeated(const Mesh& mesh, int draws);     // plain, plain, plain...
+
+// The same GL calls one at a time, for a loop in Python: the plain setup and the colour, then per draw
+// the colour again (uploaded only if it differs), the draw, the unbinding.
+void begin(const Mesh& mesh);
+void set_color(const Mesh& mesh, const float color[4]);
+void bind_and_draw(const Mesh& mesh);
+void unbind();
 void draw_alternating(const Mesh& mesh, int draws);  // plain, layered, plain, layered...
 
 }  // namespace floor_draws
