@@ -66,3 +66,7 @@ cdef class Context:
     cpdef void clear(self, ClearState clear_state) except *
     cdef void close_stale_pass(self, stage_setup) except *
     cdef int apply_state(self, const RasterState* wanted) except -1
+
+# What Context.draw and draw_subset do, as a plain function: the drawables' per-draw path when the
+# context is a Context itself, whose draw nothing can override.
+cdef int issue_draw(Context context, GLenum primitive, int first, int count, PassSetup pass_setup) except -1

@@ -257,8 +257,7 @@ cdef int use_program(Context context, Program program) except -1:
 # The body of draw and draw_subset. The counts are checked against what the vertex array can give
 # (the indices its index buffer uploaded, or the vertices its stores hold), so that no draw reads past
 # them or runs for minutes over a count that nothing backs.
-cdef inline int issue_draw(Context context, GLenum primitive, int first, int count,
-                           PassSetup pass_setup) except -1:
+cdef int issue_draw(Context context, GLenum primitive, int first, int count, PassSetup pass_setup) except -1:
     cdef long long end = <long long>first + count
     if pass_setup is None:
         raise TypeError("a PassSetup is required, not None")

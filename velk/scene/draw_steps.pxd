@@ -16,8 +16,8 @@ from quallo.transform cimport Transform
 from quallo.vector4f cimport Vector4f
 from velk.opengl.buffers.index_buffer cimport IntIndexBuffer
 from velk.opengl.buffers.vertex_array cimport VertexArray
-from velk.opengl.context cimport Context
-from velk.opengl.gl cimport GLenum
+from velk.opengl.context cimport Context, issue_draw
+from velk.opengl.gl cimport GLenum, glBindVertexArray
 from velk.opengl.glsl.program cimport Program, Uniform, UniformBlock
 from velk.opengl.pass_setup cimport PassSetup
 
@@ -56,9 +56,12 @@ cdef inline int set_id(Program program, float id) except -1:
     return set_uniform_floats(program, "u_id", &id, 1)
 
 
-# `context.draw(primitive, count, pass_setup)`: straight through the Context's table when it is one
-# (a Python override of draw is still honoured), by name for any other object that offers draw.
+# `context.draw(primitive, count, pass_setup)`: straight to the draw itself for a Context, through its
+# table for a subclass (a Python override of draw is still honoured), by name for any other object
+# that offers draw.
 cdef inline int draw_with(context, GLenum primitive, int count, PassSetup pass_setup) except -1:
+    if type(context) is Context:
+        return issue_draw(<Context>context, primitive, 0, count, pass_setup)
     if isinstance(context, Context):
         (<Context>context).draw(primitive, count, pass_setup)
     else:
@@ -73,7 +76,13 @@ cdef inline int index_count(IntIndexBuffer indices) except -1:
     return <int>indices._indices.size()
 
 
-# Drawables leave no vertex array bound after their draw.
+# Drawables leave no vertex array bound after their draw: unbind() through the table, or straight to GL
+# for a VertexArray itself, whose unbind nothing can override.
 cdef inline int unbind_vertex_array(VertexArray vertex_array) except -1:
-    vertex_array.unbind()
+    if type(vertex_array) is VertexArray:
+        glBindVertexArray(0)
+    elif vertex_array is None:
+        raise TypeError("a VertexArray is required, not None")
+    else:
+        vertex_array.unbind()
     return 0
