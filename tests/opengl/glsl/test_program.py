@@ -2,6 +2,7 @@
 bindings, and the compile and link reports."""
 import re
 import struct
+import sys
 
 import numpy as np
 import pytest
@@ -406,12 +407,16 @@ def test_missing_files_and_paths_raise():
         Program(FULLSCREEN, "glsl_tests\\missing_include_fs.glsl")
 
 
-def test_destroying_a_program_deletes_its_gl_program():
-    program = Program(FULLSCREEN, "glsl_tests\\color_fs.glsl")
+@pytest.mark.parametrize("fragment", ["glsl_tests\\all_types_fs.glsl", "glsl_tests\\blocks_fs.glsl"])
+def test_destroying_a_program_deletes_its_gl_program_and_releases_its_uniforms(fragment):
+    program = Program(FULLSCREEN, fragment)
     name = program.gl_id
-    assert GL.glIsProgram(name)
+    held = list(program.uniforms.values()) + list(program.uniform_blocks.values())
+    assert GL.glIsProgram(name) and held
     del program
     assert not GL.glIsProgram(name)
+    # Only the list above holds them now (and getrefcount's own argument).
+    assert [sys.getrefcount(held[index]) for index in range(len(held))] == [2] * len(held)
 
 
 def test_use_and_apply_pending_are_what_a_context_calls(tmp_path, target):
