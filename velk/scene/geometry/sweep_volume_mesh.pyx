@@ -128,7 +128,8 @@ cdef class SweepVolumeMesh:
         cdef double step = (self.az_max - self.az_min) / self.az_precision
         cdef double a0, a1
         cdef int i
-        if type(self) is SweepVolumeMesh and rounded_strips(self, step):
+        if type(self) is SweepVolumeMesh and elevation_strips(self, step, cos(self.el_min), sin(self.el_min),
+                                                              cos(self.el_max), sin(self.el_max)):
             return
         for i in range(self.az_precision):
             a0 = step * i + self.az_min
@@ -193,7 +194,8 @@ cdef class SweepVolumeMesh:
         cdef double top_sine = sin(self.el_max)
         cdef double a0, a1
         cdef int i
-        if type(self) is SweepVolumeMesh and flat_strips(self, step, top_sine):
+        if type(self) is SweepVolumeMesh and elevation_strips(self, step, cos(self.el_min), top_sine,
+                                                              cos(self.el_max), top_sine):
             return
         for i in range(self.az_precision):
             a0 = step * i + self.az_min
@@ -319,13 +321,11 @@ cdef inline void emit_triangle(Emitter* emitter, double_single3 v0, double_singl
     emitter.first += 3
 
 
-# rounded_point and flat_point from the cosine and sine of the azimuth (ca, sa) and of the elevation.
-cdef inline double_single3 rounded(double ca, double sa, double ce, double se, double range_) nogil:
+# rounded_point and flat_point from the cosine and sine of the azimuth (ca, sa) and of the elevation
+# (ce, se); flat_point is this point with the top elevation's sine in place of its own (the products
+# are the same whichever factor comes first).
+cdef inline double_single3 placed(double ca, double sa, double ce, double se, double range_) nogil:
     return double_single3_of(-(ce * ca) * range_, se * range_, (sa * ce) * range_)
-
-
-cdef inline double_single3 flat(double ca, double sa, double ce, double top_sine, double range_) nogil:
-    return double_single3_of(-(ce * ca) * range_, top_sine * range_, (ce * sa) * range_)
 
 
 # Cosines and sines of the samples step * k + start, k = 0 .. count (none for a count below 1).
@@ -341,11 +341,14 @@ cdef void sample_angles(vector[double]& cosines, vector[double]& sines, double s
         sines[k] = sin(angle)
 
 
-cdef bint rounded_strips(SweepVolumeMesh mesh, double step) except *:
+# The elevation strips: one quad per azimuth step at the bottom elevation (cosine c0, height sine s0),
+# and one at the top (c1, s1) below the zenith. Rounded strips take each elevation's own sine as the
+# height, flat ones the top elevation's sine for both.
+cdef bint elevation_strips(SweepVolumeMesh mesh, double step, double c0, double s0, double c1,
+                           double s1) except *:
     cdef int count = max(mesh.az_precision, 0)
     cdef bint top = HALF_PI - mesh.el_max > EPSILON
     cdef vector[double] ca, sa
-    cdef double c0 = cos(mesh.el_min), s0 = sin(mesh.el_min), c1 = cos(mesh.el_max), s1 = sin(mesh.el_max)
     cdef double near = mesh.near_range, far = mesh.far_range
     cdef Emitter emitter
     cdef int i
@@ -353,12 +356,12 @@ cdef bint rounded_strips(SweepVolumeMesh mesh, double step) except *:
     if not open_emitter(mesh, &emitter, count * (1 + top), 0):
         return False
     for i in range(count):
-        emit_quad(&emitter, rounded(ca[i], sa[i], c0, s0, near), rounded(ca[i], sa[i], c0, s0, far),
-                  rounded(ca[i + 1], sa[i + 1], c0, s0, near), rounded(ca[i + 1], sa[i + 1], c0, s0, far))
+        emit_quad(&emitter, placed(ca[i], sa[i], c0, s0, near), placed(ca[i], sa[i], c0, s0, far),
+                  placed(ca[i + 1], sa[i + 1], c0, s0, near), placed(ca[i + 1], sa[i + 1], c0, s0, far))
         if top:
-            emit_quad(&emitter, rounded(ca[i], sa[i], c1, s1, near), rounded(ca[i], sa[i], c1, s1, far),
-                      rounded(ca[i + 1], sa[i + 1], c1, s1, near),
-                      rounded(ca[i + 1], sa[i + 1], c1, s1, far))
+            emit_quad(&emitter, placed(ca[i], sa[i], c1, s1, near), placed(ca[i], sa[i], c1, s1, far),
+                      placed(ca[i + 1], sa[i + 1], c1, s1, near),
+                      placed(ca[i + 1], sa[i + 1], c1, s1, far))
     return True
 
 
@@ -373,10 +376,10 @@ cdef bint rounded_walls(SweepVolumeMesh mesh, double step) except *:
     if not open_emitter(mesh, &emitter, 2 * count, 0):
         return False
     for j in range(count):
-        emit_quad(&emitter, rounded(c0, s0, ce[j], se[j], near), rounded(c0, s0, ce[j], se[j], far),
-                  rounded(c0, s0, ce[j + 1], se[j + 1], near), rounded(c0, s0, ce[j + 1], se[j + 1], far))
-        emit_quad(&emitter, rounded(c1, s1, ce[j], se[j], near), rounded(c1, s1, ce[j], se[j], far),
-                  rounded(c1, s1, ce[j + 1], se[j + 1], near), rounded(c1, s1, ce[j + 1], se[j + 1], far))
+        emit_quad(&emitter, placed(c0, s0, ce[j], se[j], near), placed(c0, s0, ce[j], se[j], far),
+                  placed(c0, s0, ce[j + 1], se[j + 1], near), placed(c0, s0, ce[j + 1], se[j + 1], far))
+        emit_quad(&emitter, placed(c1, s1, ce[j], se[j], near), placed(c1, s1, ce[j], se[j], far),
+                  placed(c1, s1, ce[j + 1], se[j + 1], near), placed(c1, s1, ce[j + 1], se[j + 1], far))
     return True
 
 
@@ -395,37 +398,14 @@ cdef bint rounded_caps(SweepVolumeMesh mesh, double az_step, double el_step) exc
     for i in range(az_count):
         for j in range(el_count):
             if near_cap:
-                emit_quad(&emitter, rounded(ca[i], sa[i], ce[j], se[j], near),
-                          rounded(ca[i], sa[i], ce[j + 1], se[j + 1], near),
-                          rounded(ca[i + 1], sa[i + 1], ce[j], se[j], near),
-                          rounded(ca[i + 1], sa[i + 1], ce[j + 1], se[j + 1], near))
-            emit_quad(&emitter, rounded(ca[i], sa[i], ce[j], se[j], far),
-                      rounded(ca[i], sa[i], ce[j + 1], se[j + 1], far),
-                      rounded(ca[i + 1], sa[i + 1], ce[j], se[j], far),
-                      rounded(ca[i + 1], sa[i + 1], ce[j + 1], se[j + 1], far))
-    return True
-
-
-cdef bint flat_strips(SweepVolumeMesh mesh, double step, double top_sine) except *:
-    cdef int count = max(mesh.az_precision, 0)
-    cdef bint top = HALF_PI - mesh.el_max > EPSILON
-    cdef vector[double] ca, sa
-    cdef double c0 = cos(mesh.el_min), c1 = cos(mesh.el_max)
-    cdef double near = mesh.near_range, far = mesh.far_range
-    cdef Emitter emitter
-    cdef int i
-    sample_angles(ca, sa, step, mesh.az_min, count)
-    if not open_emitter(mesh, &emitter, count * (1 + top), 0):
-        return False
-    for i in range(count):
-        emit_quad(&emitter, flat(ca[i], sa[i], c0, top_sine, near), flat(ca[i], sa[i], c0, top_sine, far),
-                  flat(ca[i + 1], sa[i + 1], c0, top_sine, near),
-                  flat(ca[i + 1], sa[i + 1], c0, top_sine, far))
-        if top:
-            emit_quad(&emitter, flat(ca[i], sa[i], c1, top_sine, near),
-                      flat(ca[i], sa[i], c1, top_sine, far),
-                      flat(ca[i + 1], sa[i + 1], c1, top_sine, near),
-                      flat(ca[i + 1], sa[i + 1], c1, top_sine, far))
+                emit_quad(&emitter, placed(ca[i], sa[i], ce[j], se[j], near),
+                          placed(ca[i], sa[i], ce[j + 1], se[j + 1], near),
+                          placed(ca[i + 1], sa[i + 1], ce[j], se[j], near),
+                          placed(ca[i + 1], sa[i + 1], ce[j + 1], se[j + 1], near))
+            emit_quad(&emitter, placed(ca[i], sa[i], ce[j], se[j], far),
+                      placed(ca[i], sa[i], ce[j + 1], se[j + 1], far),
+                      placed(ca[i + 1], sa[i + 1], ce[j], se[j], far),
+                      placed(ca[i + 1], sa[i + 1], ce[j + 1], se[j + 1], far))
     return True
 
 
@@ -447,11 +427,11 @@ cdef bint flat_caps(SweepVolumeMesh mesh, double step, double top_sine, bint nea
         for k in range(0 if near_cap else 1, 2):
             r = ranges[k]
             if fan:
-                emit_triangle(&emitter, flat(ca[i], sa[i], c0, top_sine, r),
+                emit_triangle(&emitter, placed(ca[i], sa[i], c0, top_sine, r),
                               double_single3_of(0.0, top_sine * r, 0.0),
-                              flat(ca[i + 1], sa[i + 1], c0, top_sine, r))
+                              placed(ca[i + 1], sa[i + 1], c0, top_sine, r))
             else:
-                emit_quad(&emitter, flat(ca[i], sa[i], c0, top_sine, r), flat(ca[i], sa[i], c1, top_sine, r),
-                          flat(ca[i + 1], sa[i + 1], c0, top_sine, r),
-                          flat(ca[i + 1], sa[i + 1], c1, top_sine, r))
+                emit_quad(&emitter, placed(ca[i], sa[i], c0, top_sine, r), placed(ca[i], sa[i], c1, top_sine, r),
+                          placed(ca[i + 1], sa[i + 1], c0, top_sine, r),
+                          placed(ca[i + 1], sa[i + 1], c1, top_sine, r))
     return True
