@@ -11,12 +11,9 @@ from libc.stdint cimport uint64_t
 from libc.string cimport memcmp, memcpy
 
 from quallo.math_structs cimport float4
-from quallo.rectanglei cimport Rectanglei
-from quallo.vector4f cimport Vector4f
 
 from velk.opengl.gl cimport *
 from velk.opengl.glconst cimport *
-from velk.opengl.buffers.vertex_array cimport VertexArray
 from velk.opengl.clear_state cimport ClearState
 from velk.opengl.framebuffer_binding cimport (data_draw_buffers, forget_framebuffer_binding, known_binding,
                                               max_draw_buffers)

@@ -57,10 +57,8 @@ cdef class Program:
     cdef list _inputs
     cdef object _uniforms_view
     cdef object _uniform_blocks_view
-    cdef list _uniform_list
-    cdef list _block_list
-    # The items of the two lists, each holding a reference of its own, released at deallocation: what
-    # apply_pending walks before every draw.
+    # The uniforms and blocks in the order GL lists them, each holding a reference of its own, released
+    # at deallocation: what apply_pending walks before every draw.
     cdef vector[PyObject*] _uniform_items
     cdef vector[PyObject*] _block_items
     # glUseProgram(gl_id), then apply_pending().

@@ -13,7 +13,7 @@ the GL context that built the program; it must be current when the program is de
 """
 cimport cython
 from cpython.ref cimport Py_INCREF, Py_XDECREF, PyObject
-from libc.string cimport memcmp, memcpy
+from libc.string cimport memcpy
 from libcpp.vector cimport vector
 import re
 from sys import intern
@@ -390,16 +390,16 @@ cdef class Program:
             _raise_glsl_exception("program %s failed to link:\n%s" % (paths, _indent(log)), log)
 
         self._inputs = _read_inputs(self.gl_id)
-        self._uniform_list = _read_uniforms(self.gl_id)
+        uniforms = _read_uniforms(self.gl_id)
+        blocks = _read_uniform_blocks(self.gl_id)
         # Interned names: the drawables look uniforms and blocks up by literal names every draw, which
         # then match by identity instead of by comparing the text.
-        self._uniforms = {intern(uniform.name): uniform for uniform in self._uniform_list}
-        self._block_list = _read_uniform_blocks(self.gl_id)
-        self._uniform_blocks = {intern(block.name): block for block in self._block_list}
-        for uniform in self._uniform_list:
+        self._uniforms = {intern(uniform.name): uniform for uniform in uniforms}
+        self._uniform_blocks = {intern(block.name): block for block in blocks}
+        for uniform in uniforms:
             Py_INCREF(uniform)
             self._uniform_items.push_back(<PyObject*>uniform)
-        for block in self._block_list:
+        for block in blocks:
             Py_INCREF(block)
             self._block_items.push_back(<PyObject*>block)
         self._uniforms_view = MappingProxyType(self._uniforms)

@@ -2,8 +2,8 @@
 """SweepVolume: a SweepVolumeMesh drawn in one colour, filled and then as lines over the same indices."""
 cimport cython
 
-from velk.opengl.glconst cimport GL_ONE, GL_ZERO
-from velk.scene.renderable.tinted_mesh cimport CLAMP_DEFAULT, CLAMP_ON, draw_tinted_mesh, tinted_raster_config
+from velk.opengl.glconst cimport GL_ZERO
+from velk.scene.renderable.tinted_mesh cimport CLAMP_ON, draw_tinted_mesh, tinted_raster_config
 from velk.scene.geometry.sweep_volume_mesh cimport SweepVolumeMesh
 
 
