@@ -96,7 +96,7 @@ def test_a_context_reads_and_writes_every_field_through_the_layout(tmp_path):
     from tests.cython_snippet import build_module
     module = build_module("raster_reader", """
 from velk.opengl.raster_config.raster_config cimport RasterConfig
-from velk.opengl.raster_config.raster_epoch cimport raster_epoch
+from velk.opengl.raster_config.raster_epoch cimport advance_raster_epoch
 cimport velk.opengl.enums.source_blending_factor as source
 cimport velk.opengl.enums.destination_blending_factor as destination
 
@@ -130,7 +130,7 @@ def write_blending(RasterConfig config):
     config._blending._enabled = 1
     config._blending._source_rgb_factor = source.one
     config._blending._destination_rgb_factor = destination.one_minus_source_color
-    raster_epoch()[0] += 1
+    advance_raster_epoch()
 """, tmp_path)
     config = RasterConfig()
     config.primitive_restart.index = 0xFFFFFFFF

@@ -1,9 +1,8 @@
 """How a draw call blends its fragments into the target."""
 from velk.opengl.glconst cimport GL_BLEND, GL_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA, GL_ZERO, GL_FUNC_ADD
-from velk.opengl.raster_config.raster_epoch cimport raster_epoch
+from velk.opengl.raster_config.raster_epoch cimport advance_raster_epoch
 
 cdef tuple _TRANSPARENT_BLACK = (0.0, 0.0, 0.0, 0.0)
-cdef unsigned long long* _changes = raster_epoch()
 
 
 cdef class Blending:
@@ -26,7 +25,7 @@ cdef class Blending:
 
         def __set__(self, value):
             self._enabled = value
-            _changes[0] += 1
+            advance_raster_epoch()
 
     # The factor and equation fields take any signed 32-bit number, member of their enumeration or
     # not, and read back as a plain int.
@@ -36,7 +35,7 @@ cdef class Blending:
 
         def __set__(self, value):
             self._source_rgb_factor = <SourceBlendingFactor><int>value
-            _changes[0] += 1
+            advance_raster_epoch()
 
     property source_alpha_factor:
         def __get__(self):
@@ -44,7 +43,7 @@ cdef class Blending:
 
         def __set__(self, value):
             self._source_alpha_factor = <SourceBlendingFactor><int>value
-            _changes[0] += 1
+            advance_raster_epoch()
 
     property destination_rgb_factor:
         def __get__(self):
@@ -52,7 +51,7 @@ cdef class Blending:
 
         def __set__(self, value):
             self._destination_rgb_factor = <DestinationBlendingFactor><int>value
-            _changes[0] += 1
+            advance_raster_epoch()
 
     property destination_alpha_factor:
         def __get__(self):
@@ -60,7 +59,7 @@ cdef class Blending:
 
         def __set__(self, value):
             self._destination_alpha_factor = <DestinationBlendingFactor><int>value
-            _changes[0] += 1
+            advance_raster_epoch()
 
     property rgb_equation:
         def __get__(self):
@@ -68,7 +67,7 @@ cdef class Blending:
 
         def __set__(self, value):
             self._rgb_equation = <CombineOp><int>value
-            _changes[0] += 1
+            advance_raster_epoch()
 
     property alpha_equation:
         def __get__(self):
@@ -76,7 +75,7 @@ cdef class Blending:
 
         def __set__(self, value):
             self._alpha_equation = <CombineOp><int>value
-            _changes[0] += 1
+            advance_raster_epoch()
 
     property color:
         """The constant blend colour (red, green, blue, alpha), shared with whoever assigned it."""
@@ -85,4 +84,4 @@ cdef class Blending:
 
         def __set__(self, value):
             self._color = value
-            _changes[0] += 1
+            advance_raster_epoch()

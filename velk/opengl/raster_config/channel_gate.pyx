@@ -1,7 +1,5 @@
 """Which colour channels a draw writes."""
-from velk.opengl.raster_config.raster_epoch cimport raster_epoch
-
-cdef unsigned long long* _changes = raster_epoch()
+from velk.opengl.raster_config.raster_epoch cimport advance_raster_epoch
 
 
 cdef class ChannelGate:
@@ -19,7 +17,7 @@ cdef class ChannelGate:
 
         def __set__(self, value):
             self._red = value
-            _changes[0] += 1
+            advance_raster_epoch()
 
     property green:
         def __get__(self):
@@ -27,7 +25,7 @@ cdef class ChannelGate:
 
         def __set__(self, value):
             self._green = value
-            _changes[0] += 1
+            advance_raster_epoch()
 
     property blue:
         def __get__(self):
@@ -35,7 +33,7 @@ cdef class ChannelGate:
 
         def __set__(self, value):
             self._blue = value
-            _changes[0] += 1
+            advance_raster_epoch()
 
     property alpha:
         def __get__(self):
@@ -43,4 +41,4 @@ cdef class ChannelGate:
 
         def __set__(self, value):
             self._alpha = value
-            _changes[0] += 1
+            advance_raster_epoch()

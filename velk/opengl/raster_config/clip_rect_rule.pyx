@@ -1,9 +1,8 @@
 """The clip-rectangle (scissor) test of a draw call."""
 from velk.opengl.glconst cimport GL_SCISSOR_TEST
-from velk.opengl.raster_config.raster_epoch cimport raster_epoch
+from velk.opengl.raster_config.raster_epoch cimport advance_raster_epoch
 
 cdef tuple _EMPTY_RECTANGLE = (0, 0, 0, 0)
-cdef unsigned long long* _changes = raster_epoch()
 
 
 cdef class ClipRectRule:
@@ -19,7 +18,7 @@ cdef class ClipRectRule:
 
         def __set__(self, value):
             self._enabled = value
-            _changes[0] += 1
+            advance_raster_epoch()
 
     property rectangle:
         """The clip rectangle, shared with whoever assigned it, or None."""
@@ -28,4 +27,4 @@ cdef class ClipRectRule:
 
         def __set__(self, value):
             self._rectangle = value
-            _changes[0] += 1
+            advance_raster_epoch()

@@ -1,8 +1,6 @@
 """Depth test state of a draw call."""
 from velk.opengl.glconst cimport GL_LEQUAL
-from velk.opengl.raster_config.raster_epoch cimport raster_epoch
-
-cdef unsigned long long* _changes = raster_epoch()
+from velk.opengl.raster_config.raster_epoch cimport advance_raster_epoch
 
 
 cdef class DepthTest:
@@ -24,7 +22,7 @@ cdef class DepthTest:
 
         def __set__(self, value):
             self._enabled = value
-            _changes[0] += 1
+            advance_raster_epoch()
 
     property function:
         def __get__(self):
@@ -32,4 +30,4 @@ cdef class DepthTest:
 
         def __set__(self, value):
             self._function = value
-            _changes[0] += 1
+            advance_raster_epoch()

@@ -1,8 +1,6 @@
 """Stencil settings of one polygon face."""
 from velk.opengl.glconst cimport GL_KEEP, GL_ALWAYS
-from velk.opengl.raster_config.raster_epoch cimport raster_epoch
-
-cdef unsigned long long* _changes = raster_epoch()
+from velk.opengl.raster_config.raster_epoch cimport advance_raster_epoch
 
 
 cdef class FaceRefRule:
@@ -24,7 +22,7 @@ cdef class FaceRefRule:
 
         def __set__(self, value):
             self._stencil_fail_operation = <StencilOperation><int>value
-            _changes[0] += 1
+            advance_raster_epoch()
 
     property depth_fail_stencil_pass_operation:
         def __get__(self):
@@ -32,7 +30,7 @@ cdef class FaceRefRule:
 
         def __set__(self, value):
             self._depth_fail_stencil_pass_operation = <StencilOperation><int>value
-            _changes[0] += 1
+            advance_raster_epoch()
 
     property depth_pass_stencil_pass_operation:
         def __get__(self):
@@ -40,7 +38,7 @@ cdef class FaceRefRule:
 
         def __set__(self, value):
             self._depth_pass_stencil_pass_operation = <StencilOperation><int>value
-            _changes[0] += 1
+            advance_raster_epoch()
 
     property stencil_test_function:
         def __get__(self):
@@ -48,7 +46,7 @@ cdef class FaceRefRule:
 
         def __set__(self, value):
             self._stencil_test_function = <StencilTestFunction><int>value
-            _changes[0] += 1
+            advance_raster_epoch()
 
     property reference_value:
         def __get__(self):
@@ -56,7 +54,7 @@ cdef class FaceRefRule:
 
         def __set__(self, value):
             self._reference_value = value
-            _changes[0] += 1
+            advance_raster_epoch()
 
     property mask:
         def __get__(self):
@@ -64,4 +62,4 @@ cdef class FaceRefRule:
 
         def __set__(self, value):
             self._mask = value
-            _changes[0] += 1
+            advance_raster_epoch()

@@ -1,8 +1,6 @@
 """Face culling state of a draw call."""
 from velk.opengl.glconst cimport GL_BACK, GL_CCW
-from velk.opengl.raster_config.raster_epoch cimport raster_epoch
-
-cdef unsigned long long* _changes = raster_epoch()
+from velk.opengl.raster_config.raster_epoch cimport advance_raster_epoch
 
 
 cdef class FacetCulling:
@@ -19,7 +17,7 @@ cdef class FacetCulling:
 
         def __set__(self, value):
             self._enabled = value
-            _changes[0] += 1
+            advance_raster_epoch()
 
     property face:
         def __get__(self):
@@ -27,7 +25,7 @@ cdef class FacetCulling:
 
         def __set__(self, value):
             self._face = value
-            _changes[0] += 1
+            advance_raster_epoch()
 
     property winding_order:
         def __get__(self):
@@ -35,4 +33,4 @@ cdef class FacetCulling:
 
         def __set__(self, value):
             self._winding_order = value
-            _changes[0] += 1
+            advance_raster_epoch()

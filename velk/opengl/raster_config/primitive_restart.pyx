@@ -1,7 +1,5 @@
 """Primitive restart state of a draw call."""
-from velk.opengl.raster_config.raster_epoch cimport raster_epoch
-
-cdef unsigned long long* _changes = raster_epoch()
+from velk.opengl.raster_config.raster_epoch cimport advance_raster_epoch
 
 
 cdef class PrimitiveRestart:
@@ -17,7 +15,7 @@ cdef class PrimitiveRestart:
 
         def __set__(self, value):
             self._enabled = value
-            _changes[0] += 1
+            advance_raster_epoch()
 
     property index:
         def __get__(self):
@@ -25,4 +23,4 @@ cdef class PrimitiveRestart:
 
         def __set__(self, value):
             self._index = value
-            _changes[0] += 1
+            advance_raster_epoch()

@@ -1,9 +1,8 @@
 """The fixed-function state under which one draw call runs."""
 from velk.opengl.glconst cimport GL_FILL
-from velk.opengl.raster_config.raster_epoch cimport raster_epoch
+from velk.opengl.raster_config.raster_epoch cimport advance_raster_epoch
 
 cdef tuple _ALL_CHANNELS = (1, 1, 1, 1)
-cdef unsigned long long* _changes = raster_epoch()
 
 
 cdef class RasterConfig:
@@ -33,7 +32,7 @@ cdef class RasterConfig:
 
         def __set__(self, value):
             self._primitive_restart = value
-            _changes[0] += 1
+            advance_raster_epoch()
 
     property facet_culling:
         def __get__(self):
@@ -41,7 +40,7 @@ cdef class RasterConfig:
 
         def __set__(self, value):
             self._facet_culling = value
-            _changes[0] += 1
+            advance_raster_epoch()
 
     property program_point_size:
         def __get__(self):
@@ -49,7 +48,7 @@ cdef class RasterConfig:
 
         def __set__(self, value):
             self._program_point_size = value
-            _changes[0] += 1
+            advance_raster_epoch()
 
     property rasterization_mode:
         def __get__(self):
@@ -57,7 +56,7 @@ cdef class RasterConfig:
 
         def __set__(self, value):
             self._rasterization_mode = value
-            _changes[0] += 1
+            advance_raster_epoch()
 
     property clip_rect_rule:
         def __get__(self):
@@ -65,7 +64,7 @@ cdef class RasterConfig:
 
         def __set__(self, value):
             self._clip_rect_rule = value
-            _changes[0] += 1
+            advance_raster_epoch()
 
     property stencil_test:
         def __get__(self):
@@ -73,7 +72,7 @@ cdef class RasterConfig:
 
         def __set__(self, value):
             self._stencil_test = value
-            _changes[0] += 1
+            advance_raster_epoch()
 
     property depth_test:
         def __get__(self):
@@ -81,7 +80,7 @@ cdef class RasterConfig:
 
         def __set__(self, value):
             self._depth_test = value
-            _changes[0] += 1
+            advance_raster_epoch()
 
     property depth_range:
         def __get__(self):
@@ -89,7 +88,7 @@ cdef class RasterConfig:
 
         def __set__(self, value):
             self._depth_range = value
-            _changes[0] += 1
+            advance_raster_epoch()
 
     property blending:
         def __get__(self):
@@ -97,7 +96,7 @@ cdef class RasterConfig:
 
         def __set__(self, value):
             self._blending = value
-            _changes[0] += 1
+            advance_raster_epoch()
 
     property channel_gate:
         def __get__(self):
@@ -105,7 +104,7 @@ cdef class RasterConfig:
 
         def __set__(self, value):
             self._channel_gate = value
-            _changes[0] += 1
+            advance_raster_epoch()
 
     property depth_mask:
         def __get__(self):
@@ -113,7 +112,7 @@ cdef class RasterConfig:
 
         def __set__(self, value):
             self._depth_mask = value
-            _changes[0] += 1
+            advance_raster_epoch()
 
     property depth_clamp_enabled:
         def __get__(self):
@@ -121,4 +120,4 @@ cdef class RasterConfig:
 
         def __set__(self, value):
             self._depth_clamp_enabled = value
-            _changes[0] += 1
+            advance_raster_epoch()

@@ -1,7 +1,5 @@
 """Stencil test state of a draw call."""
-from velk.opengl.raster_config.raster_epoch cimport raster_epoch
-
-cdef unsigned long long* _changes = raster_epoch()
+from velk.opengl.raster_config.raster_epoch cimport advance_raster_epoch
 
 
 cdef class StencilTest:
@@ -18,7 +16,7 @@ cdef class StencilTest:
 
         def __set__(self, value):
             self._enabled = value
-            _changes[0] += 1
+            advance_raster_epoch()
 
     property front_face:
         """Settings for front faces (shared, not copied)."""
@@ -29,7 +27,7 @@ cdef class StencilTest:
             if value is None:
                 raise TypeError("a stencil test needs a FaceRefRule for each face, not None")
             self._front_face = value
-            _changes[0] += 1
+            advance_raster_epoch()
 
     property back_face:
         """Settings for back faces (shared, not copied)."""
@@ -40,4 +38,4 @@ cdef class StencilTest:
             if value is None:
                 raise TypeError("a stencil test needs a FaceRefRule for each face, not None")
             self._back_face = value
-            _changes[0] += 1
+            advance_raster_epoch()
