@@ -297,8 +297,9 @@ WHITE_UV = ((260 / 512, 1 - 12 / 512), (268 / 512, 1 - 4 / 512))
 INTERFACE_CLEAR = [51, 128, 178, 255]
 
 
-def solid_quad(left, top, right, bottom, color, size, pick_id=1.0):
-    """A sprite record covering a pixel rectangle (y down) of a target of `size`, in plain `color`."""
+def solid_quad(left, top, right, bottom, color, size, pick_id=1.0, depth=1.0):
+    """A sprite record covering a pixel rectangle (y down) of a target of `size`, in plain `color`;
+    of two records, the one of larger `depth` is drawn first."""
     width, height = size
 
     def pair(x, y):
@@ -310,7 +311,7 @@ def solid_quad(left, top, right, bottom, color, size, pick_id=1.0):
             "_offset": pair(0.0, 0.0), "_rotation": 0.0,
             "_tex_min": pair(*WHITE_UV[0]), "_tex_max": pair(*WHITE_UV[1]),
             "_color": dict(zip("xyzw", color)), "_outline_color": zero, "_glow_color": zero,
-            "_depth": 1.0, "_scale": 1.0, "_layer": 0.0, "_id": pick_id}
+            "_depth": depth, "_scale": 1.0, "_layer": 0.0, "_id": pick_id}
 
 
 def screen(window_context):
@@ -395,6 +396,60 @@ def test_a_failing_window_ends_the_frame_and_its_sprites_are_drawn_once_next_fra
     assert len(reports) == 1 and [entry[:2] for entry in log] == [("F", "scene")]
     assert screen(window_context)[8, 48].tolist() == yellow
     assert GL.glGetIntegerv(GL.GL_ATTRIB_STACK_DEPTH) == 0
+
+
+class Stacked(Probe):
+    """A window that paints its whole rectangle in `color`, nearer the eye the earlier the arranger asks
+    it in the frame: what the arranger's order puts in front is what lies on top."""
+
+    def __init__(self, name, rectangle, log, color, size, pinned=False):
+        super().__init__(name, rectangle, log, pinned=pinned)
+        self.color, self.size = color, size
+
+    def draw_window(self, context, billboard_list):
+        Probe.draw_window(self, context, billboard_list)
+        left, top, width, height = self.rectangle.x, self.rectangle.y, self.rectangle.width, self.rectangle.height
+        billboard_list.add_sprite_vertex(solid_quad(left, top, left + width, top + height, self.color, self.size,
+                                                    depth=float(len(calls(self.log, "window")))))
+
+
+RED, GREEN, BLUE, YELLOW, WHITE = ([255, 0, 0, 255], [0, 255, 0, 255], [0, 0, 255, 255], [255, 255, 0, 255],
+                                   [255, 255, 255, 255])
+
+
+def test_windows_never_pressed_stay_in_front_of_pinned_ones_however_often_the_focus_changes(window_context, log):
+    size = (window_context.width, window_context.height)
+    arranger, context = PaneArranger(), Context()
+    # A and B overlap and are pressed in turn at (5, 5) and (90, 5); C and D are never pressed and lie
+    # over P, which is pinned and shows alone only at its right end.
+    a = Stacked("A", (0, 0, 56, 40), log, RED, size)
+    b = Stacked("B", (40, 0, 56, 40), log, GREEN, size)
+    c = Stacked("C", (24, 24, 48, 40), log, BLUE, size)
+    p = Stacked("P", (32, 16, 60, 48), log, WHITE, size, pinned=True)
+    d = Stacked("D", (16, 44, 40, 20), log, YELLOW, size)
+    for window in (a, b, c, p, d):
+        arranger.add_window(window)
+    arranger.resize_application(Rectanglef(0, 0, *size))
+
+    for press in range(200):
+        arranger.on_mouse_press(pointer(*((5, 5) if press % 2 == 0 else (90, 5))))
+    # The last press went to B. C and D stopped climbing short of the pinned order, and the stable
+    # sort kept C in front of D once both got there.
+    assert z_orders(arranger) == [("B", 0), ("A", 1), ("C", 98), ("D", 98), ("P", 99)]
+    assert b.has_focus and not any(window.has_focus for window in (a, c, d, p))
+
+    log.clear()
+    arranger.draw(context, None)
+    assert calls(log, "window") == ["B", "A", "C", "D", "P"]
+    pixels = screen(window_context)
+    on_top = {(45, 30): GREEN,    # all but D: B, focused, in front
+              (34, 30): RED,      # A over C and P
+              (60, 50): BLUE,     # C over P
+              (50, 50): BLUE,     # C over D and P
+              (28, 54): BLUE,     # C over D
+              (18, 54): YELLOW,   # D over nothing
+              (80, 50): WHITE}    # P alone
+    assert {spot: pixels[spot[1], spot[0]].tolist() for spot in on_top} == on_top
 
 
 def test_draw_refuses_a_context_of_another_class(arranger):

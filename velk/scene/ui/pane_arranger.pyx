@@ -27,6 +27,9 @@ UI_IMAGE = "textures\\ui\\ui.png"
 UI_IMAGE_SIZE = 512
 # What a press gives a pinned window: behind every window that presses have ordered.
 cdef int PINNED_Z_ORDER = 99
+# Where an unpinned window stops climbing as other windows take the focus, so that one never pressed
+# stays in front of the pinned windows however long the application runs.
+cdef int DEEPEST_UNPINNED_Z_ORDER = PINNED_Z_ORDER - 1
 
 _z_order = attrgetter("z_order")
 
@@ -133,7 +136,10 @@ cdef class PaneArranger:
         if hit != self.focused_window:
             for entry in self.windows:
                 window = entry
-                window.z_order = PINNED_Z_ORDER if window.z_pinned else window.z_order + 1
+                if window.z_pinned:
+                    window.z_order = PINNED_Z_ORDER
+                elif window.z_order < DEEPEST_UNPINNED_Z_ORDER:
+                    window.z_order += 1
             hit.z_order = PINNED_Z_ORDER if hit.z_pinned else 0
             if self.focused_window:
                 self.focused_window.set_focus(0)
