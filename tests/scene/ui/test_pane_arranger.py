@@ -284,6 +284,20 @@ def test_the_image_path_must_be_a_string(monkeypatch):
         PaneArranger()
 
 
+@pytest.mark.parametrize("name, parameters", [
+    ("add_window", "Window window"),
+    ("draw", "Context context, engine"),
+    ("resize_application", "Rectanglef application_window"),
+    ("on_mouse_move", "PointerStatus pointer_status"),
+    ("on_mouse_wheel", "PointerStatus pointer_status"),
+    ("on_mouse_press", "PointerStatus pointer_status"),
+    ("on_mouse_release", "PointerStatus pointer_status"),
+])
+def test_each_operation_documents_its_signature_without_a_result_type(name, parameters):
+    first_line = getattr(PaneArranger, name).__doc__.split("\n")[0]
+    assert first_line == "PaneArranger.%s(self, %s)" % (name, parameters)
+
+
 def test_pane_arrangers_cannot_be_pickled(arranger):
     with pytest.raises(TypeError):
         pickle.dumps(arranger)

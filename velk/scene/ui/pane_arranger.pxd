@@ -20,10 +20,11 @@ cdef class PaneArranger:
     cdef int cursor
     cdef BillboardList billboard_list
     cdef TextureArray2D ui_texture
+    # These two print and swallow their errors.
     cpdef void add_window(self, Window window)
     cpdef void draw(self, Context context, engine)
-    cpdef void resize_application(self, Rectanglef application_window) except *
-    cpdef void on_mouse_move(self, PointerStatus pointer_status) except *
-    cpdef void on_mouse_wheel(self, PointerStatus pointer_status) except *
-    cpdef void on_mouse_press(self, PointerStatus pointer_status) except *
-    cpdef void on_mouse_release(self, PointerStatus pointer_status) except *
+    cpdef resize_application(self, Rectanglef application_window)
+    cpdef on_mouse_move(self, PointerStatus pointer_status)
+    cpdef on_mouse_wheel(self, PointerStatus pointer_status)
+    cpdef on_mouse_press(self, PointerStatus pointer_status)
+    cpdef on_mouse_release(self, PointerStatus pointer_status)

@@ -76,13 +76,19 @@ cdef class PaneArranger:
         """The target of the interface pass: the application window's default framebuffer."""
         return self.default_target
 
+    # A void operation's signature line as Cython writes it ends in "-> void"; the operations that
+    # print and swallow their errors must stay void, so their lines are written out.
+    @cython.embedsignature(False)
     cpdef void add_window(self, Window window):
-        """Add `window` behind the windows already there; it is not focused."""
+        """PaneArranger.add_window(self, Window window)
+        Add `window` behind the windows already there; it is not focused."""
         window.z_order = len(self.windows)
         self.windows.append(window)
 
+    @cython.embedsignature(False)
     cpdef void draw(self, Context context, engine):
-        """Draw every window's scene, then their interface over one billboard list.
+        """PaneArranger.draw(self, Context context, engine)
+        Draw every window's scene, then their interface over one billboard list.
 
         A failure is printed and ends the frame where it happened: after begin_scene() the pass stays
         open (the context's next pass of this stage setup closes it) and the sprites added so far are
@@ -96,7 +102,7 @@ cdef class PaneArranger:
         self.billboard_list.draw(context, self.camera, self.ui_texture)
         context.end_scene()
 
-    cpdef void resize_application(self, Rectanglef application_window) except *:
+    cpdef resize_application(self, Rectanglef application_window):
         """The application window is now `application_window` (held, not copied): the interface
         camera, the default target and every window follow."""
         self.application_window = application_window
@@ -104,7 +110,7 @@ cdef class PaneArranger:
         for window in self.windows:
             window.resize_application(application_window)
 
-    cpdef void on_mouse_move(self, PointerStatus pointer_status) except *:
+    cpdef on_mouse_move(self, PointerStatus pointer_status):
         """Ask the windows front to back for a cursor until one answers non-zero."""
         self.cursor = 0
         for window in self.windows:
@@ -112,14 +118,14 @@ cdef class PaneArranger:
                 break
             self.cursor = window.on_mouse_move(pointer_status)
 
-    cpdef void on_mouse_wheel(self, PointerStatus pointer_status) except *:
+    cpdef on_mouse_wheel(self, PointerStatus pointer_status):
         """Hand the wheel to the front window under the pointer, if any."""
         for window in self.windows:
             if window.contains_point(pointer_status.x, pointer_status.y):
                 window.on_mouse_wheel(pointer_status)
                 break
 
-    cpdef void on_mouse_press(self, PointerStatus pointer_status) except *:
+    cpdef on_mouse_press(self, PointerStatus pointer_status):
         """Hand the press to the front window under the pointer; a window not yet focused takes the
         focus and the front of the z order (a pinned one keeps its place)."""
         cdef Window hit = None
@@ -147,5 +153,5 @@ cdef class PaneArranger:
             hit.set_focus(1)
             self.windows.sort(key=_z_order)
 
-    cpdef void on_mouse_release(self, PointerStatus pointer_status) except *:
+    cpdef on_mouse_release(self, PointerStatus pointer_status):
         """Nothing by default; a subclass may route releases."""
