@@ -9,6 +9,7 @@ from OpenGL import GL
 from quallo.rectanglef import Rectanglef
 from tests.unraisable import unraisable_reports
 from velk.opengl.context import Context
+from velk.opengl.stage_setup import StageSetup
 from velk.scene.ui import pane_arranger as pane_arranger_module
 from velk.scene.ui.pane_arranger import PaneArranger
 from velk.scene.ui.pointer_status import PointerStatus
@@ -410,6 +411,53 @@ def test_a_failing_window_ends_the_frame_and_its_sprites_are_drawn_once_next_fra
     assert len(reports) == 1 and [entry[:2] for entry in log] == [("F", "scene")]
     assert screen(window_context)[8, 48].tolist() == yellow
     assert GL.glGetIntegerv(GL.GL_ATTRIB_STACK_DEPTH) == 0
+
+
+@pytest.mark.parametrize("host", ["one context", "a context per frame", "a scene on the interface target"])
+def test_a_window_that_fails_once_is_reported_once_and_the_frames_after_it_are_whole(window_context, log, host,
+                                                                                       capsys):
+    size = (window_context.width, window_context.height)
+    arranger, one_context = PaneArranger(), Context()
+
+    class SceneOnInterfaceTarget(Probe):
+        """Draws its scene straight onto the application window, through the arranger's own target."""
+
+        def __init__(self, *arguments):
+            super().__init__(*arguments)
+            self.stage = StageSetup()
+            self.stage.frame_buffer = arranger.default_target
+
+        def draw_scene(self, context, engine):
+            Probe.draw_scene(self, context, engine)
+            context.begin_scene(self.stage)
+            context.end_scene()
+
+    window = (SceneOnInterfaceTarget if host == "a scene on the interface target" else Probe)("W", (0, 0, 10, 10), log)
+    arranger.add_window(window)
+    arranger.resize_application(Rectanglef(0, 0, *size))
+    GL.glViewport(0, 0, 1, 1)
+    capsys.readouterr()
+
+    window.fail = {"window late"}
+    with unraisable_reports() as reports:
+        for frame in range(4):
+            x = 4 + 20 * frame
+            window.sprites = [solid_quad(x, 4, x + 8, 12, (1, 1, 0, 1), size)]
+            arranger.draw(Context() if host == "a context per frame" else one_context, None)
+            window.fail = set()
+            if frame > 0:
+                pixels = screen(window_context)
+                assert pixels[8, x + 4].tolist() == [255, 255, 0, 255]
+                assert pixels[30, x + 4].tolist() == INTERFACE_CLEAR
+                assert list(GL.glGetIntegerv(GL.GL_VIEWPORT)) == [0, 0, 1, 1]
+                assert GL.glGetIntegerv(GL.GL_ATTRIB_STACK_DEPTH) == 0
+                assert GL.glGetError() == GL.GL_NO_ERROR
+    assert [(r.operation, r.error_type, r.message) for r in reports] == [
+        ("velk.scene.ui.pane_arranger.PaneArranger.draw", RuntimeError, "W: window failed after adding its sprites")]
+    assert capsys.readouterr().err.count("Traceback (most recent call last)") == 1
+    # The last frame drew its own sprite alone: what the failed frame left was drawn once, by the next.
+    pixels = screen(window_context)
+    assert [pixels[8, 8 + 20 * frame].tolist() for frame in range(4)] == [INTERFACE_CLEAR] * 3 + [[255, 255, 0, 255]]
 
 
 class Stacked(Probe):

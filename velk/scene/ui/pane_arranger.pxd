@@ -20,6 +20,9 @@ cdef class PaneArranger:
     cdef int cursor
     cdef BillboardList billboard_list
     cdef TextureArray2D ui_texture
+    # The context that began the interface pass, until the pass ends: a frame that fails in between
+    # leaves the pass open there, and the next frame closes it.
+    cdef Context pass_context
     # These two print and swallow their errors.
     cpdef void add_window(self, Window window)
     cpdef void draw(self, Context context, engine)

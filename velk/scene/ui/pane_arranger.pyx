@@ -91,16 +91,24 @@ cdef class PaneArranger:
         Draw every window's scene, then their interface over one billboard list.
 
         A failure is printed and ends the frame where it happened: after begin_scene() the pass stays
-        open (the context's next pass of this stage setup closes it) and the sprites added so far are
-        drawn with the next frame's.
+        open until the next frame closes it, and the sprites added so far are drawn with the next
+        frame's.
         """
+        cdef Context stale = self.pass_context
+        if stale is not None:
+            # Closed in the context that began it, before the windows' scenes: that context may not be
+            # this frame's, and a window's scene may draw on the interface target.
+            self.pass_context = None
+            stale.close_stale_pass(self.stage_setup)
         for window in self.windows:
             window.draw_scene(context, engine)
+        self.pass_context = context
         context.begin_scene(self.stage_setup)
         for window in self.windows:
             window.draw_window(context, self.billboard_list)
         self.billboard_list.draw(context, self.camera, self.ui_texture)
         context.end_scene()
+        self.pass_context = None
 
     cpdef resize_application(self, Rectanglef application_window):
         """The application window is now `application_window` (held, not copied): the interface
