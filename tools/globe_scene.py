@@ -3,9 +3,10 @@
 `GlobeScene` builds every drawable once: the star map, the Earth's crowned orb and graticule under the
 atmosphere shell, ground stations with sweep volumes and markers, and satellites on circular orbits,
 each an icosahedron with its orbit as a timed trace, a trail as a ring line and its name as a glyph
-line. `GlobeScene.draw` draws one view of it into the current pass. `SceneView` is a window of the pane
-arranger that draws the scene into its own picking target and shows it through an overlay card, with
-its frame, title and cursor in the interface pass.
+line. `GlobeScene.draw` draws one view of it into the current pass, leaving out the labels and markers
+whose anchor the Earth hides from that view's eye. `SceneView` is a window of the pane arranger that
+draws the scene into its own picking target and shows it through an overlay card, with its frame,
+title and cursor in the interface pass.
 
 Pick ids: the Earth 1, its graticule 2, the atmosphere 3, the stars 4; ground station i: its sweep
 volume 1000 + i and marker 1500 + i; satellite i: its body 2000 + i, orbit 3000 + i, trail 4000 + i and
@@ -50,6 +51,37 @@ def surface_point(latitude, longitude, height=0.0):
     return Vector3((n + height) * math.cos(latitude) * math.cos(longitude),
                    (n + height) * math.cos(latitude) * math.sin(longitude),
                    (n * (1.0 - e2) + height) * math.sin(latitude))
+
+
+EARTH_POLAR_RADIUS = EARTH_RADIUS * math.sqrt(1.0 - EARTH_ECCENTRICITY ** 2)
+# How far (in equatorial radii) a sight line may run inside the ellipsoid and still count as clear: a
+# point on the ground, such as a station, lies on the ellipsoid only up to rounding.
+SIGHT_TOLERANCE = 1e-9
+
+
+def hidden_by_earth(eye, point):
+    """Whether the Earth ellipsoid stands between `eye` and `point` (Vector3s, km), so that a label or
+    marker anchored at `point` cannot be seen from `eye`.
+
+    Scaled by the inverse radii, the ellipsoid becomes the unit sphere and the segment eye + t (point -
+    eye), 0 <= t <= 1, stays a segment; it is blocked when a stretch of it longer than the tolerance
+    lies inside the sphere. A segment that only touches it, or ends on it from outside, is clear; an eye
+    inside the Earth sees nothing outside it.
+    """
+    ex, ey, ez = eye.x / EARTH_RADIUS, eye.y / EARTH_RADIUS, eye.z / EARTH_POLAR_RADIUS
+    dx, dy, dz = point.x / EARTH_RADIUS - ex, point.y / EARTH_RADIUS - ey, point.z / EARTH_POLAR_RADIUS - ez
+    # |eye + t d|^2 = 1, that is a t^2 + 2 b t + c = 0.
+    a = dx * dx + dy * dy + dz * dz
+    b = ex * dx + ey * dy + ez * dz
+    c = ex * ex + ey * ey + ez * ez - 1.0
+    if a == 0.0:
+        return c < 0.0
+    discriminant = b * b - a * c
+    if discriminant <= 0.0:
+        return False
+    root = math.sqrt(discriminant)
+    enters, leaves = max((-b - root) / a, 0.0), min((-b + root) / a, 1.0)
+    return (leaves - enters) * math.sqrt(a) > SIGHT_TOLERANCE
 
 
 def rotation_between(source, target):
@@ -300,14 +332,20 @@ class GlobeScene:
             translucent.queue_draw(station.volume, stage, station.transform, station.volume_id)
         translucent.draw(context)
 
+        # Labels and markers are drawn at their anchor's depth, pulled forward a little: one whose anchor
+        # lies just behind the Earth's rim would show in part, cut by the rim, so it is left out instead.
+        eye = camera.eye
         above = Vector2(0.0, 16.0)
         for satellite in self.satellites:
-            self.labels.add_glyph_line(satellite.label, camera, satellite.position, above, 0.0, 0.0, satellite.label_id)
+            if not hidden_by_earth(eye, satellite.position):
+                self.labels.add_glyph_line(satellite.label, camera, satellite.position, above, 0.0, 0.0,
+                                           satellite.label_id)
         self.labels.draw(context, camera, self.font.textures[0])
         for station in self.stations:
-            self.markers.add_sprite(self.station_marker, camera, station.position, Vector2(0.0, 12.0), 0.0,
-                                    self.station_color, NONE, NONE, 0.5, 0.0, station.marker_id)
-        if self.selected is not None:
+            if not hidden_by_earth(eye, station.position):
+                self.markers.add_sprite(self.station_marker, camera, station.position, Vector2(0.0, 12.0), 0.0,
+                                        self.station_color, NONE, NONE, 0.5, 0.0, station.marker_id)
+        if self.selected is not None and not hidden_by_earth(eye, self.selected.position):
             self.markers.add_sprite(self.selection_marker, camera, self.selected.position, Vector2(0.0, 0.0), 0.0,
                                     WHITE, NONE, NONE, 0.75, 0.0, self.selected.body_id)
         self.markers.draw(context, camera, self.ui.texture)

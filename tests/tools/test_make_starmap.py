@@ -1,23 +1,16 @@
 """The star map tool: catalogue lines read, stars placed where the sphere's texture coordinates put them,
 spots wrapped across right ascension 0 and coloured by their colour index."""
-import importlib.util
-import os
-
 import numpy as np
 import pytest
 
-pytestmark = pytest.mark.no_gl
+from tests.tools.tool_module import load_tool
 
-TOOL = os.path.join(os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__)))), "tools",
-                    "make_starmap.py")
+pytestmark = pytest.mark.no_gl
 
 
 @pytest.fixture(scope="module")
 def tool():
-    module_spec = importlib.util.spec_from_file_location("make_starmap", TOOL)
-    module = importlib.util.module_from_spec(module_spec)
-    module_spec.loader.exec_module(module)
-    return module
+    return load_tool("make_starmap")
 
 
 def test_catalogue_lines_are_read_with_and_without_a_colour_index(tool, tmp_path):

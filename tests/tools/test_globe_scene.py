@@ -1,0 +1,117 @@
+"""The globe scene's labels and markers: each view draws one whole where its eye sees the anchor past the
+Earth ellipsoid and leaves it out where the Earth hides the anchor, as a segment test between eye and
+anchor decides; near the Earth's rim such a label would otherwise show cut in two."""
+import math
+
+import numpy as np
+import pytest
+
+from quallo.vector3 import Vector3
+from tests.tools.tool_module import load_tool
+
+R = 6378.137                                  # equatorial radius, km
+B = R * math.sqrt(1.0 - 0.0818191908426 ** 2)  # polar radius, km
+FAR = 30000.0
+EYE_DISTANCE = 26000.0
+WIDTH, HEIGHT = 480, 360
+EARTH_IDS = (1.0, 2.0)                        # the Earth and its graticule
+
+
+@pytest.fixture(scope="module")
+def globe_scene():
+    return load_tool("globe_scene")
+
+
+@pytest.mark.parametrize("eye, point, hidden", [
+    # Straight at the Earth from outside: in front of it, on its near and far face, behind it.
+    ((FAR, 0, 0), (10000, 0, 0), False),
+    ((FAR, 0, 0), (R, 0, 0), False),
+    ((FAR, 0, 0), (-R, 0, 0), True),
+    ((FAR, 0, 0), (-10000, 0, 0), True),
+    # The line runs through the Earth, but the segment ends before it or points away from it.
+    ((FAR, 0, 0), (R + 1.0, 0, 0), False),
+    ((FAR, 0, 0), (2 * FAR, 0, 0), False),
+    # Grazing the equator, where the radius is the equatorial one: touching is clear, a km inside is not.
+    ((-FAR, R, 0), (FAR, R, 0), False),
+    ((-FAR, R + 1.0, 0), (FAR, R + 1.0, 0), False),
+    ((-FAR, R - 1.0, 0), (FAR, R - 1.0, 0), True),
+    # Over the pole the Earth is flatter: a line 10 km under the equatorial radius passes above it,
+    # one 10 km under the polar radius does not.
+    ((-FAR, 0, R - 10.0), (FAR, 0, R - 10.0), False),
+    ((-FAR, 0, B - 10.0), (FAR, 0, B - 10.0), True),
+    ((0, 0, FAR), (0, 0, B), False),
+    ((0, 0, FAR), (0, 0, -B), True),
+    # The rim seen from the eye: its tangent point, a point beyond it on the tangent, and a point on the far
+    # side seen through a point 0.1 % under the rim.
+    ((FAR, 0, 0), (R * R / FAR, R * math.sqrt(1 - (R / FAR) ** 2), 0), False),
+    ((FAR, 0, 0), (2 * R * R / FAR - FAR, 2 * R * math.sqrt(1 - (R / FAR) ** 2), 0), False),
+    ((FAR, 0, 0), (2 * 0.999 * R * R / FAR - FAR, 2 * 0.999 * R * math.sqrt(1 - (R / FAR) ** 2), 0), True),
+    # An eye inside the Earth sees nothing outside it, nor inside; a point seen from itself outside is clear.
+    ((0, 0, 0), (FAR, 0, 0), True),
+    ((1000, 2000, -3000), (-1000, 0, 500), True),
+    ((0, 0, 0), (0, 0, 0), True),
+    ((FAR, 0, 0), (FAR, 0, 0), False),
+])
+def test_the_earth_hides_a_point_when_the_segment_from_the_eye_runs_through_it(globe_scene, eye, point, hidden):
+    assert globe_scene.hidden_by_earth(Vector3(*eye), Vector3(*point)) is hidden
+
+
+@pytest.mark.parametrize("latitude, longitude", [(47.88, 11.08), (-25.89, 27.69), (89.9, 0.0), (0.0, -52.8)])
+def test_a_point_on_the_ground_is_seen_from_above_and_hidden_from_the_far_side(globe_scene, latitude, longitude):
+    ground = globe_scene.surface_point(math.radians(latitude), math.radians(longitude))
+    above = globe_scene.surface_point(math.radians(latitude), math.radians(longitude), 20000.0)
+    opposite = globe_scene.surface_point(math.radians(-latitude), math.radians(longitude + 180.0), 20000.0)
+    assert not globe_scene.hidden_by_earth(above, ground)
+    assert globe_scene.hidden_by_earth(opposite, ground)
+
+
+@pytest.fixture(scope="module")
+def scene(globe_scene, gl_context):
+    return globe_scene.GlobeScene(24)
+
+
+def view_beside_the_rim(globe_scene, scene, anchor, beyond):
+    """A view of the Earth from EYE_DISTANCE whose eye sees `anchor` above the Earth on the screen, with
+    `beyond` radians more than the largest angle (between the eye's and the anchor's directions) at
+    which a sphere of the equatorial radius leaves it in sight: positive behind the rim, negative in
+    front of it."""
+    limit = math.acos(R / EYE_DISTANCE) + math.acos(min(1.0, R / anchor.magnitude()))
+    latitude = math.asin(anchor.z / anchor.magnitude())
+    view = globe_scene.SceneView("view", (0, 0, WIDTH, HEIGHT), scene, scene.ui, globe_scene.ScreenText(scene.font),
+                                 distance=EYE_DISTANCE, azimuth=math.atan2(anchor.y, anchor.x),
+                                 elevation=latitude - limit - beyond)
+    view.camera.update()
+    return view
+
+
+def pick_ids(view):
+    """The view's pick ids, rows from the top."""
+    return np.frombuffer(view.target.id_texture.read_pixels(), np.float32).reshape(HEIGHT, WIDTH)[::-1]
+
+
+@pytest.mark.parametrize("kind", ["satellite label", "station marker"])
+def test_each_view_draws_a_label_or_marker_whole_or_not_at_all_by_its_own_eye(globe_scene, scene, kind):
+    from velk.opengl.context import Context
+    if kind == "satellite label":
+        # A low satellite far enough north for an eye south of it to see it over the Earth's top.
+        item = next(s for s in scene.satellites if s.radius < R + 2000.0 and s.position.z > 0.5 * s.radius)
+        anchor, item_id, lift = item.position, item.label_id, 16
+    else:
+        item = scene.stations[0]
+        anchor, item_id, lift = item.position, item.marker_id, 12
+    # Both views draw the same scene in one frame; each decides by its own eye.
+    behind = view_beside_the_rim(globe_scene, scene, anchor, math.radians(2.0))
+    in_front = view_beside_the_rim(globe_scene, scene, anchor, math.radians(-2.0))
+    context = Context()
+    for view in (behind, in_front):
+        view.draw_scene(context, scene)
+
+    seen = pick_ids(in_front)
+    assert (seen == item_id).sum() > 20
+    hidden = pick_ids(behind)
+    assert not (hidden == item_id).any()
+    # Above its anchor, where it would be drawn, the view shows no Earth: drawn, it would show there in
+    # part, cut by the rim.
+    x, y = behind.application_pixel(anchor)
+    assert 0 <= x < WIDTH and lift <= y < HEIGHT
+    assert hidden[y - lift, x] not in EARTH_IDS
