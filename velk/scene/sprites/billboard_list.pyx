@@ -86,9 +86,10 @@ cdef class DynamicSpriteMeshStore(MeshStore):
 
     @property
     def raw(self):
-        """A writable view of 32-bit floats over all records held (27 per record); ValueError when the
-        store has never held one. The view keeps the storage it shows alive."""
-        return self._vertices.float_view()
+        """A writable view of 32-bit floats over all records held, get_stride_size() / 4 per record (27);
+        ValueError when the store has never held one, or when the stride (a subclass's) would reach
+        past the records held. The view keeps the storage it shows alive."""
+        return self._vertices.strided_float_view(self.get_stride_size())
 
     cdef int place(self, const SpriteVertex* v) except -1:
         if self.count == INT_MAX:
@@ -119,9 +120,11 @@ cdef class DynamicSpriteMeshStore(MeshStore):
         if self.count > 1:
             sort(first, first + self.count, compare_vertex_depth)
         self.bind()
-        size = self.count * self.get_stride_size()
+        # In 64 bits: a batch of over 2^31 bytes is possible and must not wrap.
+        cdef long long size = <long long>self.count * self.get_stride_size()
         # A stride that is not the record's (an override) must not make GL read past the records.
-        if not 0 <= size <= self.count * sizeof(SpriteVertex):
+        if not 0 <= size <= <long long>self.count * <long long>sizeof(SpriteVertex):
+            self.unbind()
             raise ValueError("cannot upload %d bytes from %d records of %d bytes"
                              % (size, self.count, sizeof(SpriteVertex)))
         glBufferData(GL_ARRAY_BUFFER, <GLsizeiptr>size, first if self.count else NULL, GL_DYNAMIC_DRAW)
