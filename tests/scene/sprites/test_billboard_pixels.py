@@ -122,7 +122,7 @@ def test_the_nearer_sprite_is_drawn_last_and_keeps_the_pick(sprites, target, con
     assert color_at(target, x, y)[:3] == (255, 0, 0) and target.ids[y, x] == 10.0
 
 
-def test_a_texture_array_layer_is_picked_by_the_record_and_tints_the_fill(sprites, target, context, tmp_path):
+def test_a_texture_array_layer_is_picked_by_the_record_and_tints_the_fill(sprites, target, context, tmp_path, page):
     array = TextureArray2D(64, 64, 2, TextureParameters2D.NEAREST_CLAMP)
     yellow_bars = field_image(64, 64, BARS)
     yellow_bars[..., 2] = 0
@@ -138,3 +138,7 @@ def test_a_texture_array_layer_is_picked_by_the_record_and_tints_the_fill(sprite
     assert color_at(target, 32 - 32 + 40, 64 - 32 + 40)[3] == 0                    # empty corner
     assert color_at(target, 96, 64) == (0, 0, 255, 255)                            # square centre
     assert target.ids[64, 96] == 5.0 and target.ids[64 - 32 + 34, 14] == 4.0
+    # The next frame goes back to a 2D page through the same program: the left bar in the fill colour.
+    draw(sprites, target, context, page, [(0.0, 0.0, 1.0, 0.0, (RED,) + plain, 0.0, 6.0)])
+    assert color_at(target, 32 + 14, 64) == (255, 0, 0, 255) and target.ids[64, 32 + 14] == 6.0
+    assert color_at(target, 32 + 40, 64)[3] == 0

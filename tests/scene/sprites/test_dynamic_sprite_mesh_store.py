@@ -11,7 +11,7 @@ from OpenGL import GL
 
 from quallo.vector2f import Vector2f
 from quallo.vector4f import Vector4f
-from tests.gl_queries import buffer_bytes
+from tests.gl_queries import buffer_bytes, integer
 from tests.scene.sprites.sprite_records import DEPTH_INDEX, FIELDS, floats_of, numbered, uploaded
 from velk.scene.sprites.billboard_list import DynamicSpriteMeshStore
 
@@ -148,6 +148,54 @@ def test_a_raw_view_outlives_growth_and_the_store():
     assert len(raw) == 27 and raw[0] == 100.0 and raw[26] == 126.0
 
 
+class StrideStore(DynamicSpriteMeshStore):
+    """Five records, numbered 0 to 4, and a get_stride_size that answers `stride` (or raises it)."""
+
+    def __init__(self, stride):
+        self.stride = stride
+        for n in range(5):
+            self.add_vertex(numbered(n, depth=10.0 + n))
+
+    def get_stride_size(self):
+        if isinstance(self.stride, Exception):
+            raise self.stride
+        return self.stride
+
+
+FIVE_RECORDS = [f for n in range(5) for f in floats_of(numbered(n, depth=10.0 + n))]
+
+
+# The view is as long as the overriding stride makes it, (5 x stride) / 4 floats truncated, over the
+# records themselves from their first byte.
+@pytest.mark.parametrize("stride, length", [(108, 135), (100, 125), (54, 67), (4, 5), (1, 1), (0, 0)])
+def test_raw_takes_its_length_from_the_stride_a_subclass_gives(stride, length):
+    store = StrideStore(stride)
+    raw = store.raw
+    assert len(raw) == length and list(raw) == FIVE_RECORDS[:length]
+    if length:
+        raw[0] = -7.0
+        assert store.vertices[0]["_pos_min"]["x"] == -7.0
+
+
+# A stride beyond the record's would show memory past the records held: refused, as is one that does
+# not fit the table's int or that fails.
+@pytest.mark.parametrize("stride, error", [(109, ValueError), (4096, ValueError), (-4, ValueError),
+                                           (2 ** 40, OverflowError), (RuntimeError("no stride"), RuntimeError)])
+def test_raw_refuses_a_stride_that_reaches_past_the_records(stride, error):
+    store = StrideStore(stride)
+    with pytest.raises(error):
+        store.raw
+    store.stride = 108
+    assert len(store.raw) == 135
+
+
+def test_an_upload_size_is_counted_without_wrapping():
+    store = StrideStore(2 ** 31 - 1)
+    with pytest.raises(ValueError, match="cannot upload 10737418235 bytes from 5 records"):
+        store.buffer_data()
+    assert integer(GL.GL_ARRAY_BUFFER_BINDING) == 0
+
+
 class ThickStrideStore(DynamicSpriteMeshStore):
     def get_stride_size(self):
         return 4096
@@ -182,7 +230,7 @@ def test_uploads_go_through_the_table_and_never_read_past_the_records():
     thick.add_vertex(numbered(2, depth=2.0))
     with pytest.raises(ValueError, match="cannot upload 8192 bytes from 2 records"):
         thick.buffer_data()
-    GL.glBindBuffer(GL.GL_ARRAY_BUFFER, 0)
+    assert integer(GL.GL_ARRAY_BUFFER_BINDING) == 0
     assert [v["_depth"] for v in thick.vertices] == [2.0, 1.0]
 
 

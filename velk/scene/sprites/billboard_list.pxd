@@ -6,7 +6,7 @@ from quallo.vector4f cimport Vector4f
 from velk.opengl.buffers.mesh_store cimport MeshStore
 from velk.opengl.buffers.record_array cimport RecordArray
 from velk.opengl.buffers.vertex_array cimport VertexArray, VertexDescription
-from velk.opengl.glsl.program cimport Program
+from velk.opengl.glsl.program cimport Program, Uniform
 from velk.opengl.pass_setup cimport PassSetup
 from velk.opengl.raster_config.raster_config cimport RasterConfig
 from velk.opengl.texture_unit cimport TextureSampler
@@ -89,6 +89,17 @@ cdef class BillboardList:
     # The fraction of its anchor's distance by which a record's fragments are drawn nearer the eye, so
     # that a flat label is not cut by a surface bulging nearer than its anchor within its extent.
     cdef public float depth_pull
+    # The program's uniforms that draw sets, looked up once when the list is built: the two that the
+    # program must have (None when it lacks one: draw then raises KeyError naming it), and those of
+    # our own shaders that a program of the host's may leave out (None when it does).
+    cdef Uniform logz_fcoef_uniform
+    cdef Uniform logz_near_uniform
+    cdef Uniform depth_pull_uniform
+    cdef Uniform layered_uniform
+    # The texture unit of each of the program's samplers, as (uniform, unit) pairs, for a 2D texture
+    # and for a texture array: samplers of the texture's kind read unit 0, the others spare units.
+    cdef tuple flat_sampler_units
+    cdef tuple layered_sampler_units
     cpdef void add_sprite(self, Sprite sprite, orbit_camera, Vector3 position, Vector2 pixel_offset,
                           float rotation, Vector4f color, Vector4f outline, Vector4f glow, double scale,
                           float layer, float id) except *

@@ -22,12 +22,15 @@ from velk.opengl.buffers.record_array cimport RecordArray
 from velk.opengl.buffers.texture cimport Texture
 from velk.opengl.buffers.record_layout cimport RecordLayout
 from velk.opengl.camera cimport Camera
-from velk.opengl.gl cimport GLsizeiptr, glBufferData
-from velk.opengl.glconst cimport (GL_ARRAY_BUFFER, GL_CLAMP, GL_DYNAMIC_DRAW, GL_LINEAR,
-                                  GL_LINEAR_MIPMAP_LINEAR, GL_ONE_MINUS_SRC_ALPHA, GL_POINTS, GL_SRC_ALPHA,
-                                  GL_TEXTURE_2D_ARRAY)
+from velk.opengl.gl cimport GLenum, GLsizeiptr, glBufferData
+from velk.opengl.glconst cimport (GL_ARRAY_BUFFER, GL_CLAMP, GL_DYNAMIC_DRAW, GL_INT_SAMPLER_2D,
+                                  GL_INT_SAMPLER_2D_ARRAY, GL_LINEAR, GL_LINEAR_MIPMAP_LINEAR,
+                                  GL_ONE_MINUS_SRC_ALPHA, GL_POINTS, GL_SAMPLER_2D, GL_SAMPLER_2D_ARRAY,
+                                  GL_SAMPLER_2D_ARRAY_SHADOW, GL_SAMPLER_2D_SHADOW, GL_SRC_ALPHA,
+                                  GL_TEXTURE_2D, GL_TEXTURE_2D_ARRAY, GL_UNSIGNED_INT_SAMPLER_2D,
+                                  GL_UNSIGNED_INT_SAMPLER_2D_ARRAY)
 from velk.scene.draw_steps cimport draw_with, unbind_vertex_array
-from velk.opengl.glsl.program cimport Program
+from velk.opengl.glsl.program cimport Program, Uniform
 from velk.opengl.pass_setup cimport PassSetup
 from velk.opengl.raster_config.raster_config cimport RasterConfig
 from velk.opengl.texture_unit cimport TextureSampler
@@ -83,9 +86,10 @@ cdef class DynamicSpriteMeshStore(MeshStore):
 
     @property
     def raw(self):
-        """A writable view of 32-bit floats over all records held (27 per record); ValueError when the
-        store has never held one. The view keeps the storage it shows alive."""
-        return self._vertices.float_view()
+        """A writable view of 32-bit floats over all records held, get_stride_size() / 4 per record (27);
+        ValueError when the store has never held one, or when the stride (a subclass's) would reach
+        past the records held. The view keeps the storage it shows alive."""
+        return self._vertices.strided_float_view(self.get_stride_size())
 
     cdef int place(self, const SpriteVertex* v) except -1:
         if self.count == INT_MAX:
@@ -116,9 +120,11 @@ cdef class DynamicSpriteMeshStore(MeshStore):
         if self.count > 1:
             sort(first, first + self.count, compare_vertex_depth)
         self.bind()
-        size = self.count * self.get_stride_size()
+        # In 64 bits: a batch of over 2^31 bytes is possible and must not wrap.
+        cdef long long size = <long long>self.count * self.get_stride_size()
         # A stride that is not the record's (an override) must not make GL read past the records.
-        if not 0 <= size <= self.count * sizeof(SpriteVertex):
+        if not 0 <= size <= <long long>self.count * <long long>sizeof(SpriteVertex):
+            self.unbind()
             raise ValueError("cannot upload %d bytes from %d records of %d bytes"
                              % (size, self.count, sizeof(SpriteVertex)))
         glBufferData(GL_ARRAY_BUFFER, <GLsizeiptr>size, first if self.count else NULL, GL_DYNAMIC_DRAW)
@@ -232,6 +238,41 @@ cdef inline void place_glyph(SpriteVertex* v, PlacedGlyphs* placed):
     placed.depth = <float>(placed.depth + 0.001)
 
 
+# The texture target that each GLSL sampler type of a 2D texture or a texture array reads.
+cdef dict SAMPLED_TARGETS = {
+    GL_SAMPLER_2D: GL_TEXTURE_2D, GL_SAMPLER_2D_SHADOW: GL_TEXTURE_2D, GL_INT_SAMPLER_2D: GL_TEXTURE_2D,
+    GL_UNSIGNED_INT_SAMPLER_2D: GL_TEXTURE_2D,
+    GL_SAMPLER_2D_ARRAY: GL_TEXTURE_2D_ARRAY, GL_SAMPLER_2D_ARRAY_SHADOW: GL_TEXTURE_2D_ARRAY,
+    GL_INT_SAMPLER_2D_ARRAY: GL_TEXTURE_2D_ARRAY, GL_UNSIGNED_INT_SAMPLER_2D_ARRAY: GL_TEXTURE_2D_ARRAY,
+}
+
+
+cdef tuple sampler_units(Program program, GLenum target):
+    """(uniform, texture unit) for every sampler of `program`, when the texture to draw with is of
+    `target` and bound on unit 0. GL refuses a draw in which samplers of two types read one unit, so a
+    single type reads unit 0: the first that samples `target`, or the first of all when none does, so
+    that a program with one sampler always reads the texture. Every other type reads a spare unit of its
+    own, 1, 2 and on, where nothing of ours is bound."""
+    cdef list types = []
+    for uniform in program._uniforms.values():
+        if (<Uniform>uniform).glsl_type == "sampler" and (<Uniform>uniform).gl_type not in types:
+            types.append((<Uniform>uniform).gl_type)
+    if not types:
+        return ()
+    cdef list order = [kind for kind in types if SAMPLED_TARGETS.get(kind) == target]
+    order += [kind for kind in types if kind not in order]
+    units = {kind: unit for unit, kind in enumerate(order)}
+    return tuple((uniform, units[(<Uniform>uniform).gl_type]) for uniform in program._uniforms.values()
+                 if (<Uniform>uniform).glsl_type == "sampler")
+
+
+cdef inline Uniform required(Uniform uniform, str name):
+    """The uniform that draw must set; KeyError naming it when the program lacks it."""
+    if uniform is None:
+        raise KeyError(name)
+    return uniform
+
+
 cdef inline float2 pair(double x, double y):
     cdef float2 result
     result.x = <float>x
@@ -263,6 +304,15 @@ cdef class BillboardList:
         self.pass_setup = PassSetup(self.raster_config, self.program, self.vertex_array)
         self.texture_sampler = TextureSampler(GL_LINEAR_MIPMAP_LINEAR, GL_LINEAR, GL_CLAMP, GL_CLAMP, 1.0)
         self.depth_pull = LABEL_DEPTH_PULL
+        # The shader files may be the host's own, which need declare no more than the record's
+        # attributes, the two log-depth uniforms and one sampler: draw sets the rest only if declared.
+        uniforms = self.program._uniforms
+        self.logz_fcoef_uniform = uniforms.get("u_logz_fcoef")
+        self.logz_near_uniform = uniforms.get("u_logz_near")
+        self.depth_pull_uniform = uniforms.get("u_depth_pull")
+        self.layered_uniform = uniforms.get("u_texture_layered")
+        self.flat_sampler_units = sampler_units(self.program, GL_TEXTURE_2D)
+        self.layered_sampler_units = sampler_units(self.program, GL_TEXTURE_2D_ARRAY)
 
     cpdef void add_sprite(self, Sprite sprite, orbit_camera, Vector3 position, Vector2 pixel_offset,
                           float rotation, Vector4f color, Vector4f outline, Vector4f glow, double scale,
@@ -382,17 +432,15 @@ cdef class BillboardList:
         if not 0.0 <= self.depth_pull < 1.0:
             raise ValueError("depth_pull must lie in [0, 1), got %r" % self.depth_pull)
         self.mesh_store.buffer_data()
-        uniforms = self.program._uniforms
-        uniforms["u_logz_fcoef"].value = orbit_camera.logz_fcoef
-        uniforms["u_logz_near"].value = orbit_camera.near
-        uniforms["u_depth_pull"].value = self.depth_pull
-        # A 2D texture and a texture array cannot be sampled through one unit by two samplers of the
-        # program at once: the sampler of the kind not drawn with is parked on unit 1, where nothing of
-        # ours is bound and which the shader does not read.
+        required(self.logz_fcoef_uniform, "u_logz_fcoef").value = orbit_camera.logz_fcoef
+        required(self.logz_near_uniform, "u_logz_near").value = orbit_camera.near
+        if self.depth_pull_uniform is not None:
+            self.depth_pull_uniform.set_floats(&self.depth_pull, 1)
         layered = isinstance(texture, Texture) and (<Texture>texture).target == GL_TEXTURE_2D_ARRAY
-        uniforms["u_texture_layered"].value = 1 if layered else 0
-        uniforms["u_texture_sampler"].value = 1 if layered else 0
-        uniforms["u_texture_array"].value = 0 if layered else 1
+        if self.layered_uniform is not None:
+            self.layered_uniform.value = 1 if layered else 0
+        for uniform, unit in (self.layered_sampler_units if layered else self.flat_sampler_units):
+            (<Uniform>uniform).value = unit
         units = context.texture_units
         units.set_texture_sampler(0, self.texture_sampler)
         units.set_texture(0, texture)

@@ -21,7 +21,6 @@ in SpriteRecord
     vec4 outline_color;
     vec4 glow_color;
     float depth;
-    float scale;
     float layer;
     float id;
 } sprite[];

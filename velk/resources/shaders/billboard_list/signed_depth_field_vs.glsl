@@ -11,7 +11,7 @@ layout(location = 6) in vec4 a_color;
 layout(location = 7) in vec4 a_outline_color;
 layout(location = 8) in vec4 a_glow_color;
 layout(location = 9) in float a_depth;
-layout(location = 10) in float a_scale;
+layout(location = 10) in float a_scale;      // of the record; the quad's corners are already scaled
 layout(location = 11) in float a_layer;
 layout(location = 12) in float a_id;
 
@@ -25,7 +25,6 @@ out SpriteRecord
     vec4 outline_color;
     vec4 glow_color;
     float depth;
-    float scale;
     float layer;
     float id;
 } sprite;
@@ -40,7 +39,6 @@ void main()
     sprite.outline_color = a_outline_color;
     sprite.glow_color = a_glow_color;
     sprite.depth = a_depth;
-    sprite.scale = a_scale;
     sprite.layer = a_layer;
     sprite.id = a_id;
     gl_Position = vec4(a_offset, 0.0, 1.0);
