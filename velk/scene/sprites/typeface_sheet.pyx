@@ -11,13 +11,13 @@ cimport cython
 from libc.math cimport isfinite
 
 import os
-import shlex
 
 from quallo.vector2f cimport Vector2f
 from quallo.vector4f cimport Vector4f
 from velk.opengl.buffers.record_array cimport RecordArray
 from velk.opengl.buffers.texture cimport Texture2D
 from velk.scene.sprites.billboard_list cimport SpriteVertex
+from velk.scene.sprites.shell_words cimport split_words
 
 from velk.opengl.buffers.texture import TextureParameters2D
 
@@ -122,7 +122,7 @@ cdef tuple _split_line(str line):
     """(keyword, tokens) of a descriptor line: trimmed, cut at its first space, the rest split as a
     POSIX shell splits words (quotes group, a backslash escapes), which runs nothing."""
     keyword, rest = line.strip().split(" ", 1)
-    return keyword, shlex.split(rest)
+    return keyword, split_words(rest)
 
 
 cdef dict _text_values(str line):
