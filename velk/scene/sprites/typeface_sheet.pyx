@@ -9,6 +9,7 @@ texture coordinates that a shader samples as given and text stands upright.
 """
 cimport cython
 from libc.math cimport isfinite
+from libc.stdlib cimport calloc, free
 
 import os
 
@@ -20,6 +21,14 @@ from velk.scene.sprites.billboard_list cimport SpriteVertex
 from velk.scene.sprites.shell_words cimport split_words
 
 from velk.opengl.buffers.texture import TextureParameters2D
+
+cdef extern from *:
+    """
+    // Const, so it lies in read-only memory: a write through a glyph that has no table of its own
+    // faults at once instead of giving every glyph that kerning.
+    static const signed char velk_no_kerning[65536] = {0};
+    """
+    const signed char NO_KERNING "velk_no_kerning"[65536]
 
 # Capitals tried in this order for the cap height: the first one the sheet has gives it.
 cdef str CAP_HEIGHT_PROBE = "MNBDCEFKAGHIJLOPQRSTUVWXYZ"
@@ -41,7 +50,16 @@ cdef class Glyph:
     its advance, its texture coordinates and the kerning applied before each following character.
 
     Sizes are in texels of the page image; the rectangle's `y` counts from the image's first row.
+    A glyph without kerning pairs shares one table of zeros with all others: a descriptor holds many
+    more glyphs than pairs, and 64 KiB each would make a large character set cost gigabytes.
     """
+
+    def __cinit__(self, *args, **kwargs):
+        self.kerning = &NO_KERNING[0]
+
+    def __dealloc__(self):
+        if self.kerning != &NO_KERNING[0]:
+            free(<void*>self.kerning)
 
     def __init__(self, int id=0, int x=0, int y=0, int width=0, int height=0, xoffset=0, yoffset=0,
                  xadvance=0, page=0, chnl=0):
@@ -64,11 +82,20 @@ cdef class Glyph:
         return "<Glyph %d: %d x %d at (%d, %d) of page %d>" % (self.id, self.width, self.height, self.x,
                                                                 self.y, self.page)
 
-    cpdef int set_kerning(self, int ch, int value):
+    cpdef int set_kerning(self, int ch, int value) except -1:
         """Store the low 8 bits of `value` as the kerning before character code `ch` (0..65535; other
         codes are ignored). Returns 0."""
-        if 0 <= ch <= 0xFFFF:
-            self.kerning[ch] = <signed char>(value & 0xFF)
+        cdef signed char* own
+        if not 0 <= ch <= 0xFFFF:
+            return 0
+        if self.kerning == &NO_KERNING[0]:
+            if value & 0xFF == 0:
+                return 0    # what the shared table holds already
+            own = <signed char*>calloc(65536, sizeof(signed char))
+            if own == NULL:
+                raise MemoryError("no memory for the kerning table of glyph %d" % self.id)
+            self.kerning = own
+        (<signed char*>self.kerning)[ch] = <signed char>(value & 0xFF)
         return 0
 
     cpdef int get_kerning(self, int ch):
