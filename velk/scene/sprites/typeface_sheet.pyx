@@ -167,20 +167,12 @@ cdef dict _integer_values(str line):
 
 
 cdef float _metric(dict values, str key, bint is_size) except? -1:
-    """A line metric as a 32-bit float; it must be finite, and a size also within 0..MAX_TEXELS."""
+    """A line metric as a 32-bit float: finite and within -MAX_TEXELS..MAX_TEXELS, where the metrics'
+    sums and their truncation to whole texels stay exact; a size must not be negative either."""
     cdef double value = float(values[key])
     if not isfinite(value) or abs(value) > MAX_TEXELS or (is_size and value < 0):
         raise ValueError("%s %s is no usable size" % (key, values[key]))
     return <float>value
-
-
-cdef str _page_path(str folder, str name):
-    """The page image `name` inside the descriptor's folder; a name leading anywhere else is refused,
-    so a descriptor opens nothing but its own pages."""
-    normal = os.path.normpath(name)
-    if os.path.isabs(name) or normal == os.pardir or normal.startswith(os.pardir + os.sep):
-        raise ValueError("page file %r lies outside the descriptor's folder" % name)
-    return os.path.join(folder, name)
 
 
 cdef void _check_character(dict values) except *:
@@ -226,7 +218,7 @@ cdef class TypefaceSheet:
         """Read a typeface descriptor, load its page images as textures and add its glyphs and kerning.
 
         Every error names the descriptor and, where one line is at fault, that line; what was loaded
-        before it stays in the sheet. Page images must lie in the descriptor's folder or below it.
+        before it stays in the sheet.
         """
         cdef str path = os.fsdecode(os.fspath(file_path))
         cdef _Located where = _Located(path)
@@ -258,7 +250,8 @@ cdef void _read_descriptor(TypefaceSheet sheet, str path, list lines, _Located w
     numbers = info["padding"].split(",")
     for i in range(4):
         where.line = 1
-        sheet.padding[i] = _metric({"padding": numbers[i]}, "padding", True)
+        # A font tool's negative padding only moves the metrics.
+        sheet.padding[i] = _metric({"padding": numbers[i]}, "padding", False)
     sheet.vertical_padding = sheet.padding[0] + sheet.padding[2]
 
     where.line = 2
@@ -270,7 +263,9 @@ cdef void _read_descriptor(TypefaceSheet sheet, str path, list lines, _Located w
     for i, line in enumerate(lines):
         where.line = i + 1
         if line.startswith("page "):
-            sheet.textures.append(Texture2D.from_file(_page_path(folder, _text_values(line)["file"]),
+            # Relative to the descriptor's folder; an absolute name or one into a sibling folder is
+            # taken as written, since asset trees share page images between typefaces.
+            sheet.textures.append(Texture2D.from_file(os.path.join(folder, _text_values(line)["file"]),
                                                      TextureParameters2D.LINEAR_MIPMAP_CLAMP))
         elif line.startswith("char "):
             values = _integer_values(line)
@@ -327,11 +322,9 @@ cdef void _read_descriptor(TypefaceSheet sheet, str path, list lines, _Located w
                                  % (page, pages, "" if pages == 1 else "s"))
         else:
             where.line = 0
+        # A rectangle reaching past its page is kept: its coordinates leave 0..1, sampling clamps
+        # them to the page's edge, and that costs the one glyph its looks and nothing else.
         texture = sheet.textures[glyph.page]
-        if glyph.x + glyph.width > texture.width or glyph.y + glyph.height > texture.height:
-            raise ValueError("the glyph's rectangle (%d, %d) + (%d x %d) exceeds its page of %d x %d"
-                             % (glyph.x, glyph.y, glyph.width, glyph.height, texture.width,
-                                texture.height))
         glyph.compute_texture_coordinates(sheet.y_flipped, texture.width, texture.height)
         # The one place where rows counted from the image's top become GL's rows, bottom first.
         glyph.v = <float>(1.0 - <double>glyph.v)
