@@ -1,9 +1,13 @@
 """Glyphs: construction and conversions, kerning tables and texture coordinates."""
+import os
 import pickle
+import subprocess
+import sys
 
 import numpy as np
 import pytest
 
+from tests.cython_snippet import ROOT
 from velk.scene.sprites.typeface_sheet import Glyph
 
 pytestmark = pytest.mark.no_gl
@@ -56,6 +60,60 @@ def test_kerning_outside_the_table_is_ignored():
     assert glyph.get_kerning(65536) == 0 and glyph.get_kerning(-1) == 0
     glyph.set_kerning(65535, -7)
     assert glyph.get_kerning(65535) == -7
+
+
+def test_a_glyph_gets_its_own_table_with_its_first_pair(typeface_fields):
+    """Glyphs without pairs share one table of zeros; a pair gives a glyph its own, which the others
+    never see, and every amount stays one index away for modules that read the table directly."""
+    table, at = typeface_fields.kerning_table, typeface_fields.kerning_at
+    a, b, c = Glyph(id=65), Glyph(id=66), Glyph.__new__(Glyph)
+    shared = table(a)
+    assert table(b) == table(c) == shared
+    assert a.set_kerning(86, 0) == 0 and table(a) == shared    # a zero amount changes nothing
+    a.set_kerning(86, -3)
+    own = table(a)
+    assert own != shared and table(b) == shared
+    a.set_kerning(65535, 7)
+    a.set_kerning(0, 1)
+    assert table(a) == own
+    assert (at(a, 86), at(a, 65535), at(a, 0), at(a, 87)) == (-3, 7, 1, 0)
+    assert (at(b, 86), at(c, 65535), b.get_kerning(86), c.get_kerning(0)) == (0, 0, 0, 0)
+    c.set_kerning(86, 2)
+    assert table(c) not in (shared, own) and (c.get_kerning(86), a.get_kerning(86)) == (2, -3)
+    # A glyph made after others with tables of their own went away still reads zeros everywhere.
+    del a, c
+    fresh = Glyph()
+    assert table(fresh) == shared and all(fresh.get_kerning(code) == 0 for code in range(65536))
+
+
+OUT_OF_MEMORY = """
+import resource
+from velk.scene.sprites.typeface_sheet import Glyph
+glyphs = [Glyph(id=i) for i in range(4000)]            # 250 MiB of tables if each had one
+size = int([l for l in open("/proc/self/status") if l.startswith("VmSize")][0].split()[1]) * 1024
+resource.setrlimit(resource.RLIMIT_AS, (size + (64 << 20), resource.RLIM_INFINITY))
+kerned = 0
+try:
+    for glyph in glyphs:
+        glyph.set_kerning(86, -3)
+        kerned += 1
+    print("no failure")
+except MemoryError as error:
+    resource.setrlimit(resource.RLIMIT_AS, (resource.RLIM_INFINITY, resource.RLIM_INFINITY))
+    failed = glyphs[kerned]
+    print(0 < kerned < len(glyphs), str(error), glyphs[0].get_kerning(86), failed.get_kerning(86),
+          glyphs[-1].get_kerning(86), failed.set_kerning(86, -3), failed.get_kerning(86))
+"""
+
+
+def test_no_memory_for_a_table_raises_memory_error():
+    """With the address space capped, the glyph whose table cannot be had raises and keeps reading zeros;
+    the glyphs kerned before it keep their amounts, and it gets its table once memory is there."""
+    result = subprocess.run([sys.executable, "-c", OUT_OF_MEMORY], capture_output=True, text=True, cwd=ROOT,
+                            env=dict(os.environ, PYTHONPATH=ROOT), timeout=120)
+    assert result.returncode == 0, result.stderr
+    assert result.stdout.split(" glyph ")[0] == "True no memory for the kerning table of"
+    assert result.stdout.split()[-5:] == ["-3", "0", "0", "0", "-3"]
 
 
 @pytest.mark.parametrize("flip, expected", [(False, (0.0390625, 0.28125, 0.0703125, 0.15625)),

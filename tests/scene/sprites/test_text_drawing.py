@@ -99,6 +99,28 @@ def test_glyphs_stand_upright(scene, gamma_sheet):
         assert target.get_pixel_id(left + 48, top + 48) == 0.0
 
 
+def test_a_glyph_past_its_page_costs_only_itself(scene, tmp_path):
+    """A glyph whose rectangle lies past the page's corner loads; its quad samples the clamped dark edge,
+    and the glyphs around it in the same line draw in their places."""
+    page = np.zeros((32, 32), dtype=np.uint8)
+    page[4:8, 8:24] = 255
+    page[4:20, 8:12] = 255
+    sheet = TypefaceSheet()
+    sheet.load_file(write_typeface(tmp_path, HEADER[:2] + ['page id=0 file="page.png"',
+                                                          "char id=70 x=8 y=4 width=16 height=16 xadvance=16",
+                                                          "char id=71 x=28 y=28 width=16 height=16 xadvance=16"],
+                                   pages={"page.png": page}))
+    pixels = draw(scene, sheet.textures[0], (text(sheet, "FGF", scaling=4.0), "2d", Vector2(32, -32), 0.0, 0.0, 1.0))
+    alpha = pixels[..., 3]
+    # Each Γ fills its 64-pixel quad from side to side; the G's quad between them (pixels 96..159)
+    # stays clear.
+    runs = ink_columns(alpha)
+    assert len(runs) == 2
+    for (first, last), left in zip(runs, (32, 160)):
+        assert abs(first - left) <= 1 and abs(last - (left + 63)) <= 1
+    assert alpha[:, 96:160].max() == 0
+
+
 def test_glyphs_sit_on_one_baseline(scene, dejavu):
     pixels = draw(scene, dejavu.textures[0], (text(dejavu, "Hxlgo"), "2d", Vector2(20, -20), 0.0, 0.0, 1.0))
     alpha = pixels[..., 3]

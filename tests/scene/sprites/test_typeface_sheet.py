@@ -168,6 +168,73 @@ def test_a_second_descriptor_indexes_its_own_pages(tmp_path, typeface_fields):
     assert (a.u, a.v2) == (0.5, 0.5)
 
 
+# Page images beside the descriptor's folder: grey levels, first row at the top as files hold them.
+FACE_PAGE = np.tile(np.arange(0, 256, 4, dtype=np.uint8), (32, 1))                      # 64 x 32
+SHARED_PAGE = (np.arange(16 * 8, dtype=np.uint8).reshape(8, 16) * 2 + 1)                # 16 x 8
+SPACED_PAGE = np.full((8, 32), 200, dtype=np.uint8)                                      # 32 x 8
+
+# Descriptors that load, and what they give:
+# (padding, page files, A's rectangle x y width height and page,
+#  paddings, made space's width and xoffset, cap_height, image of A's page, A's u v u2 v2).
+# A has xadvance 7, no "l" is there, so the space is made from A. {shared} is the absolute path of the
+# shared folder, a sibling of the descriptor's.
+LOADING = [
+    # A font tool's negative or fractional padding moves the metrics and nothing else.
+    ("-2,-3,-4,-5", ["page.png"], (8, 4, 10, 12, 0),
+     (-2, -3, -4, -5), (7 - 3 - 5, 3), 12 + 6, FACE_PAGE, (8 / 64, 1 - 16 / 32, 18 / 64, 1 - 4 / 32)),
+    ("0.5,1.25,2.5,-0.75", ["page.png"], (8, 4, 10, 12, 0),
+     (0.5, 1.25, 2.5, -0.75), (7, -1), 12 - 3, FACE_PAGE, (8 / 64, 1 - 16 / 32, 18 / 64, 1 - 4 / 32)),
+    # Rectangles past the page's right edge, past its last row, and off it altogether keep their
+    # coordinates; sampling clamps them.
+    ("0,0,0,0", ["page.png"], (60, 0, 8, 4, 0),
+     (0, 0, 0, 0), (7, 0), 4, FACE_PAGE, (60 / 64, 1 - 4 / 32, 68 / 64, 1.0)),
+    ("0,0,0,0", ["page.png"], (0, 30, 4, 4, 0),
+     (0, 0, 0, 0), (7, 0), 4, FACE_PAGE, (0.0, 1 - 34 / 32, 4 / 64, 1 - 30 / 32)),
+    ("0,0,0,0", ["page.png"], (100, 40, 4, 4, 0),
+     (0, 0, 0, 0), (7, 0), 4, FACE_PAGE, (100 / 64, 1 - 44 / 32, 104 / 64, 1 - 40 / 32)),
+    # Page images outside the descriptor's folder: absolute, in a sibling folder, by a detour, with
+    # a space in a quoted name; the page number still counts page lines.
+    ("0,0,0,0", ["{shared}/shared.png"], (4, 2, 8, 4, 0),
+     (0, 0, 0, 0), (7, 0), 4, SHARED_PAGE, (4 / 16, 1 - 6 / 8, 12 / 16, 1 - 2 / 8)),
+    ("0,0,0,0", ["../shared/shared.png"], (4, 2, 8, 4, 0),
+     (0, 0, 0, 0), (7, 0), 4, SHARED_PAGE, (4 / 16, 1 - 6 / 8, 12 / 16, 1 - 2 / 8)),
+    ("0,0,0,0", ["page.png", "../face/../shared/shared.png"], (4, 2, 8, 4, 1),
+     (0, 0, 0, 0), (7, 0), 4, SHARED_PAGE, (4 / 16, 1 - 6 / 8, 12 / 16, 1 - 2 / 8)),
+    ("0,0,0,0", ["page.png", "../shared/spaced page.png"], (16, 0, 16, 8, 1),
+     (0, 0, 0, 0), (7, 0), 8, SPACED_PAGE, (0.5, 0.0, 1.0, 1.0)),
+]
+
+
+@pytest.mark.parametrize("padding, files, rectangle, paddings, space, cap_height, image, coordinates",
+                         LOADING)
+def test_descriptors_that_load(tmp_path, typeface_fields, padding, files, rectangle, paddings, space,
+                               cap_height, image, coordinates):
+    write_typeface(tmp_path / "shared", [], pages={"shared.png": SHARED_PAGE, "spaced page.png": SPACED_PAGE})
+    x, y, width, height, page = rectangle
+    path = write_typeface(tmp_path / "face", [
+        "info padding=%s" % padding, HEADER[1]] +
+        ['page id=%d file="%s"' % (i, name.format(shared=tmp_path / "shared")) for i, name in enumerate(files)] +
+        ["char id=65 x=%d y=%d width=%d height=%d xadvance=7 page=%d" % rectangle],
+        pages={"page.png": FACE_PAGE})
+    sheet = load(path)
+    metrics = typeface_fields.sheet_fields(sheet)
+    assert metrics["padding"] == list(paddings)
+    assert metrics["vertical_padding"] == F32(paddings[0]) + F32(paddings[2])
+    assert metrics["cap_height"] == cap_height and metrics["cap_offset"] == 16 - cap_height
+    made = sheet.glyphs[32]
+    assert (made.width, typeface_fields.glyph_fields(made)["xoffset"]) == space
+    assert metrics["space_width"] == space[0]
+
+    a = sheet.glyphs[65]
+    assert typeface_fields.glyph_fields(a)["page"] == page and len(sheet.textures) == len(files)
+    assert (a.u, a.v, a.u2, a.v2) == tuple(F32(c) for c in coordinates)
+    # The page texture holds that image, as GL reads it: rows bottom first.
+    texture = sheet.textures[page]
+    assert (texture.width, texture.height) == (image.shape[1], image.shape[0])
+    held = texture_image(texture.gl_id, texture.width, texture.height)
+    assert (held[..., 3] == image[::-1]).all()
+
+
 def test_the_bundled_typeface():
     sheet = load(get_path("fonts\\dejavu_sans.fnt"))
     assert len(sheet.textures) == 1
@@ -205,6 +272,8 @@ BAD_DESCRIPTORS = [
     (["info padding=1,2", HEADER[1]], IndexError, 1),
     (["info padding=1,2,x,4", HEADER[1]], ValueError, 1),
     (["info padding=1,2,inf,4", HEADER[1]], ValueError, 1),
+    (["info padding=1,nan,3,4", HEADER[1]], ValueError, 1),
+    (["info padding=1,2,-70000,4", HEADER[1]], ValueError, 1),
     (["info padding=1,2,3,4 face=a=b", HEADER[1]], ValueError, 1),
     ([HEADER[0]], IndexError, 0),
     ([HEADER[0], "common lineHeight=twenty base=16"], ValueError, 2),
@@ -214,16 +283,12 @@ BAD_DESCRIPTORS = [
     (HEADER[:2] + ["page id=0"], KeyError, 3),
     (HEADER[:2] + ['page id=0 file="missing.png"'], FileNotFoundError, 3),
     (HEADER[:2] + ['page id=0 file="face.fnt"'], ValueError, 3),
-    (HEADER[:2] + ['page id=0 file="../outside/page.png"'], ValueError, 3),
-    (HEADER[:2] + ['page id=0 file="sub/../../page.png"'], ValueError, 3),
-    (HEADER[:2] + ['page id=0 file="/etc/passwd"'], ValueError, 3),
+    (HEADER[:2] + ['page id=0 file="../elsewhere/page.png"'], FileNotFoundError, 3),
     (HEADER + ["char id=65 x=0 y=0 width=1 height=1 page=1"], IndexError, 4),
     (HEADER + ["char id=65 x=0 y=0 width=1 height=1 page=-1"], IndexError, 4),
     (HEADER + ["char id=65 x=0 y=0 width=-1 height=1"], ValueError, 4),
     (HEADER + ["char id=65 x=0 y=0 width=1 height=100000"], ValueError, 4),
     (HEADER + ["char id=65 x=0 y=0 width=1 height=1 xadvance=-100000"], ValueError, 4),
-    (HEADER + ["char id=65 x=60 y=0 width=5 height=1"], ValueError, 4),
-    (HEADER + ["char id=65 x=0 y=30 width=1 height=3"], ValueError, 4),
     (HEADER + ["char id=65 x=0 y=0 width"], IndexError, 4),
     (HEADER + ["char id=65 x=zero"], ValueError, 4),
     (HEADER + ["char id=65 depth=1"], TypeError, 4),
@@ -236,9 +301,7 @@ BAD_DESCRIPTORS = [
 
 @pytest.mark.parametrize("lines, error, line", BAD_DESCRIPTORS)
 def test_bad_descriptors_name_the_file_and_line(tmp_path, lines, error, line):
-    (tmp_path / "outside").mkdir()
     path = write_typeface(tmp_path / "face", lines, pages={"page.png": (64, 32)})
-    write_typeface(tmp_path / "outside", [], pages={"page.png": (64, 32)})
     sheet = TypefaceSheet()
     with pytest.raises(error) as raised:
         sheet.load_file(path)

@@ -34,6 +34,13 @@ def glyph_fields(Glyph g):
     return dict(x=g.x, y=g.y, xoffset=g.xoffset, yoffset=g.yoffset, xadvance=g.xadvance, page=g.page,
                 chnl=g.chnl)
 
+def kerning_table(Glyph g):
+    return <size_t>g.kerning
+
+def kerning_at(Glyph g, int code):
+    # The amount as a cimporting module reads it: one index into the table.
+    return g.kerning[code]
+
 def line_fields(GlyphLine line):
     return dict(glyphs=line.glyphs, vertices=line.vertices, font=line.font, scaling=line.scaling,
                 color=line.color, outline_color=line.outline_color, glow_color=line.glow_color)

@@ -18,10 +18,13 @@ cdef class Glyph:
     cdef readonly float v
     cdef readonly float u2
     cdef readonly float v2
-    # Indexed by the code of the character that follows; one table per glyph so a lookup never searches.
-    cdef signed char kerning[65536]
+    # 65536 amounts indexed by the code of the character that follows, so a lookup never searches.
+    # Until the glyph's first non-zero pair this is one read-only table of zeros that all glyphs share;
+    # that set_kerning gives the glyph a table of its own, freed with the glyph. Read it, never write it.
+    cdef const signed char* kerning
 
-    cpdef int set_kerning(self, int ch, int value)
+    # MemoryError when the glyph's own table cannot be had.
+    cpdef int set_kerning(self, int ch, int value) except -1
     cpdef int get_kerning(self, int ch)
 
 

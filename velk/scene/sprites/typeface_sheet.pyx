@@ -9,17 +9,26 @@ texture coordinates that a shader samples as given and text stands upright.
 """
 cimport cython
 from libc.math cimport isfinite
+from libc.stdlib cimport calloc, free
 
 import os
-import shlex
 
 from quallo.vector2f cimport Vector2f
 from quallo.vector4f cimport Vector4f
 from velk.opengl.buffers.record_array cimport RecordArray
 from velk.opengl.buffers.texture cimport Texture2D
 from velk.scene.sprites.billboard_list cimport SpriteVertex
+from velk.scene.sprites.shell_words cimport split_words
 
 from velk.opengl.buffers.texture import TextureParameters2D
+
+cdef extern from *:
+    """
+    // Const, so it lies in read-only memory: a write through a glyph that has no table of its own
+    // faults at once instead of giving every glyph that kerning.
+    static const signed char velk_no_kerning[65536] = {0};
+    """
+    const signed char NO_KERNING "velk_no_kerning"[65536]
 
 # Capitals tried in this order for the cap height: the first one the sheet has gives it.
 cdef str CAP_HEIGHT_PROBE = "MNBDCEFKAGHIJLOPQRSTUVWXYZ"
@@ -41,7 +50,16 @@ cdef class Glyph:
     its advance, its texture coordinates and the kerning applied before each following character.
 
     Sizes are in texels of the page image; the rectangle's `y` counts from the image's first row.
+    A glyph without kerning pairs shares one table of zeros with all others: a descriptor holds many
+    more glyphs than pairs, and 64 KiB each would make a large character set cost gigabytes.
     """
+
+    def __cinit__(self, *args, **kwargs):
+        self.kerning = &NO_KERNING[0]
+
+    def __dealloc__(self):
+        if self.kerning != &NO_KERNING[0]:
+            free(<void*>self.kerning)
 
     def __init__(self, int id=0, int x=0, int y=0, int width=0, int height=0, xoffset=0, yoffset=0,
                  xadvance=0, page=0, chnl=0):
@@ -64,11 +82,20 @@ cdef class Glyph:
         return "<Glyph %d: %d x %d at (%d, %d) of page %d>" % (self.id, self.width, self.height, self.x,
                                                                 self.y, self.page)
 
-    cpdef int set_kerning(self, int ch, int value):
+    cpdef int set_kerning(self, int ch, int value) except -1:
         """Store the low 8 bits of `value` as the kerning before character code `ch` (0..65535; other
         codes are ignored). Returns 0."""
-        if 0 <= ch <= 0xFFFF:
-            self.kerning[ch] = <signed char>(value & 0xFF)
+        cdef signed char* own
+        if not 0 <= ch <= 0xFFFF:
+            return 0
+        if self.kerning == &NO_KERNING[0]:
+            if value & 0xFF == 0:
+                return 0    # what the shared table holds already
+            own = <signed char*>calloc(65536, sizeof(signed char))
+            if own == NULL:
+                raise MemoryError("no memory for the kerning table of glyph %d" % self.id)
+            self.kerning = own
+        (<signed char*>self.kerning)[ch] = <signed char>(value & 0xFF)
         return 0
 
     cpdef int get_kerning(self, int ch):
@@ -122,7 +149,7 @@ cdef tuple _split_line(str line):
     """(keyword, tokens) of a descriptor line: trimmed, cut at its first space, the rest split as a
     POSIX shell splits words (quotes group, a backslash escapes), which runs nothing."""
     keyword, rest = line.strip().split(" ", 1)
-    return keyword, shlex.split(rest)
+    return keyword, split_words(rest)
 
 
 cdef dict _text_values(str line):
@@ -140,20 +167,12 @@ cdef dict _integer_values(str line):
 
 
 cdef float _metric(dict values, str key, bint is_size) except? -1:
-    """A line metric as a 32-bit float; it must be finite, and a size also within 0..MAX_TEXELS."""
+    """A line metric as a 32-bit float: finite and within -MAX_TEXELS..MAX_TEXELS, where the metrics'
+    sums and their truncation to whole texels stay exact; a size must not be negative either."""
     cdef double value = float(values[key])
     if not isfinite(value) or abs(value) > MAX_TEXELS or (is_size and value < 0):
         raise ValueError("%s %s is no usable size" % (key, values[key]))
     return <float>value
-
-
-cdef str _page_path(str folder, str name):
-    """The page image `name` inside the descriptor's folder; a name leading anywhere else is refused,
-    so a descriptor opens nothing but its own pages."""
-    normal = os.path.normpath(name)
-    if os.path.isabs(name) or normal == os.pardir or normal.startswith(os.pardir + os.sep):
-        raise ValueError("page file %r lies outside the descriptor's folder" % name)
-    return os.path.join(folder, name)
 
 
 cdef void _check_character(dict values) except *:
@@ -199,7 +218,7 @@ cdef class TypefaceSheet:
         """Read a typeface descriptor, load its page images as textures and add its glyphs and kerning.
 
         Every error names the descriptor and, where one line is at fault, that line; what was loaded
-        before it stays in the sheet. Page images must lie in the descriptor's folder or below it.
+        before it stays in the sheet.
         """
         cdef str path = os.fsdecode(os.fspath(file_path))
         cdef _Located where = _Located(path)
@@ -231,7 +250,8 @@ cdef void _read_descriptor(TypefaceSheet sheet, str path, list lines, _Located w
     numbers = info["padding"].split(",")
     for i in range(4):
         where.line = 1
-        sheet.padding[i] = _metric({"padding": numbers[i]}, "padding", True)
+        # A font tool's negative padding only moves the metrics.
+        sheet.padding[i] = _metric({"padding": numbers[i]}, "padding", False)
     sheet.vertical_padding = sheet.padding[0] + sheet.padding[2]
 
     where.line = 2
@@ -243,7 +263,9 @@ cdef void _read_descriptor(TypefaceSheet sheet, str path, list lines, _Located w
     for i, line in enumerate(lines):
         where.line = i + 1
         if line.startswith("page "):
-            sheet.textures.append(Texture2D.from_file(_page_path(folder, _text_values(line)["file"]),
+            # Relative to the descriptor's folder; an absolute name or one into a sibling folder is
+            # taken as written, since asset trees share page images between typefaces.
+            sheet.textures.append(Texture2D.from_file(os.path.join(folder, _text_values(line)["file"]),
                                                      TextureParameters2D.LINEAR_MIPMAP_CLAMP))
         elif line.startswith("char "):
             values = _integer_values(line)
@@ -300,11 +322,9 @@ cdef void _read_descriptor(TypefaceSheet sheet, str path, list lines, _Located w
                                  % (page, pages, "" if pages == 1 else "s"))
         else:
             where.line = 0
+        # A rectangle reaching past its page is kept: its coordinates leave 0..1, sampling clamps
+        # them to the page's edge, and that costs the one glyph its looks and nothing else.
         texture = sheet.textures[glyph.page]
-        if glyph.x + glyph.width > texture.width or glyph.y + glyph.height > texture.height:
-            raise ValueError("the glyph's rectangle (%d, %d) + (%d x %d) exceeds its page of %d x %d"
-                             % (glyph.x, glyph.y, glyph.width, glyph.height, texture.width,
-                                texture.height))
         glyph.compute_texture_coordinates(sheet.y_flipped, texture.width, texture.height)
         # The one place where rows counted from the image's top become GL's rows, bottom first.
         glyph.v = <float>(1.0 - <double>glyph.v)
