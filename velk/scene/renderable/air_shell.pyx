@@ -2,9 +2,10 @@
 """The Earth's atmosphere: a translucent ellipsoid shell lit by single scattering of sunlight.
 
 The shell is drawn with the outer program while the eye is beyond its equatorial radius and with the
-inner program otherwise; both read the scattering constants, the sun direction and the eye's squared
-distance from the Earth's centre from the std140 block AirShellBlock, which the shell refreshes and
-uploads on every draw. Distances are in kilometres.
+inner program otherwise. Both read the scattering constants and the sun direction from the std140
+block AirShellBlock, which the shell refreshes and uploads on every draw, and the eye from the scene
+block. AirShellBlock also holds the eye's squared distance from the Earth's centre and the squared
+outer radius, which neither program reads. Distances are in kilometres.
 """
 cimport cython
 from libc.math cimport pi, pow
