@@ -23,10 +23,11 @@ from velk.scene.draw_steps cimport (bind_stage_setup, draw_with, index_count, se
 from velk.scene.geometry.crowned_orb_mesh cimport CrownedOrbMesh
 
 from velk.opengl.glsl.glsl_reference_include import GlslReferenceInclude
+from velk.scene import earth
 
 # The model's constants, as doubles; the block stores each derived value rounded once to a float.
-cdef double EARTH_RADIUS = 6378.137
-cdef double EARTH_ECCENTRICITY = 0.081819190842622
+cdef double EARTH_RADIUS = earth.EARTH_RADIUS
+cdef double EARTH_ECCENTRICITY = earth.EARTH_ECCENTRICITY
 cdef double OUTER_RADIUS = EARTH_RADIUS * 1.025
 cdef double KR = 0.0025
 cdef double KM = 0.001
