@@ -23,9 +23,7 @@ from quallo.vector3 import Vector3
 from quallo.vector3f import Vector3f
 from quallo.vector4f import Vector4f
 from velk import resource
-
-EARTH_RADIUS = 6378.137
-EARTH_ECCENTRICITY = 0.0818191908426
+from velk.scene.earth import EARTH_ECCENTRICITY, EARTH_RADIUS
 EARTH_MU = 398600.4418            # km^3 / s^2
 ORBIT_POINTS = 96
 TRAIL_SEGMENTS = 40

@@ -23,9 +23,7 @@ from quallo.vector3f import Vector3f  # noqa: E402
 from quallo.vector4f import Vector4f  # noqa: E402
 from velk.host import HeadlessContext, OrbitCamera  # noqa: E402
 from velk.image_file import write_png  # noqa: E402
-
-EARTH_RADIUS = 6378.137
-EARTH_ECCENTRICITY = 0.081819190842622
+from velk.scene.earth import EARTH_ECCENTRICITY, EARTH_RADIUS  # noqa: E402
 
 
 def unit(x, y, z):

@@ -20,6 +20,9 @@ cdef struct FramebufferBinding:
 cdef FramebufferBinding* framebuffer_binding() nogil
 # The record as it is, with whatever it does not know.
 cdef FramebufferBinding* known_binding() nogil
+# The record with the bindings asked of GL again (the viewport as it is): for a path that would refuse
+# on what is remembered, since a host may have bound a framebuffer behind velk's back.
+cdef FramebufferBinding* asked_binding() nogil
 # The draw buffers after the first that the bound draw framebuffer writes, asked of GL if not known.
 cdef long data_draw_buffers() nogil
 # The largest number of draw buffers and of colour attachments a framebuffer can have, asked of GL once.

@@ -33,6 +33,18 @@ cdef FramebufferBinding* known_binding() nogil:
     return &_binding
 
 
+cdef FramebufferBinding* asked_binding() nogil:
+    cdef FramebufferBinding remembered = _binding
+    _binding.bindings_known = False
+    framebuffer_binding()
+    if remembered.bindings_known and _binding.draw_framebuffer == remembered.draw_framebuffer:
+        # The same draw framebuffer: what is known of its draw buffers still holds.
+        _binding.draw_complete = remembered.draw_complete
+    else:
+        _binding.data_buffers = -1
+    return &_binding
+
+
 cdef long data_draw_buffers() nogil:
     cdef GLint draw_buffer
     cdef GLint index

@@ -4,6 +4,11 @@ from velk.opengl.buffers.texture cimport Texture
 from velk.opengl.gl cimport GLenum, GLint, GLuint
 
 
+# The driver's number of texture image units (GL_MAX_COMBINED_TEXTURE_IMAGE_UNITS), asked of GL once in
+# the process; a context must be current the first time.
+cdef GLint texture_unit_count() nogil
+
+
 cdef class TextureSampler:
     cdef readonly GLuint gl_id
     # Never reused within the process, unlike GL names: what texture units remember as bound.

@@ -15,6 +15,16 @@ cdef unsigned long long NOTHING = 0
 cdef unsigned long long UNKNOWN = <unsigned long long>-1
 
 
+cdef GLint _unit_count = 0
+
+
+cdef GLint texture_unit_count() nogil:
+    global _unit_count
+    if _unit_count == 0:
+        glGetIntegerv(GL_MAX_COMBINED_TEXTURE_IMAGE_UNITS, &_unit_count)
+    return _unit_count
+
+
 cdef float supported_anisotropy(float requested) except -1:
     if requested < 1.0:
         raise ValueError("max_anisotropy must be at least 1.0, not %r" % requested)
@@ -55,9 +65,8 @@ cdef class TextureUnits:
     """The texture image units of the current context."""
 
     def __cinit__(self):
-        cdef GLint count = 0
         require_context("TextureUnits()")
-        glGetIntegerv(GL_MAX_COMBINED_TEXTURE_IMAGE_UNITS, &count)
+        cdef GLint count = texture_unit_count()
         self.unit_count = count
         self.bound_textures.resize(2 * count)
         self.bound_samplers.resize(count)

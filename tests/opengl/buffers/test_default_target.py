@@ -62,6 +62,32 @@ def test_sizes_are_converted_like_integers():
         target.set_framebuffer_id("5")
 
 
+@pytest.mark.parametrize("width, height", [(-5, -5), (-1, 10), (10, -1), (-2**31, 0)])
+def test_negative_sizes_are_refused_before_gl_sees_them(width, height):
+    text = "a target cannot be %d x %d pixels" % (width, height)
+    with pytest.raises(ValueError, match=r"^DefaultTarget\(\): " + text):
+        DefaultTarget(width, height)
+    target = DefaultTarget(7, 8)
+    with unraisable_reports() as reports:
+        target.resize(width, height)
+    assert [(report.error_type, report.message) for report in reports] == [
+        (ValueError, "DefaultTarget.resize: " + text)]
+    # The target keeps the size it had, and a pass over it leaves GL without error.
+    GL.glViewport(0, 0, 1, 1)
+    target.begin()
+    assert list(GL.glGetIntegerv(GL.GL_VIEWPORT)) == [0, 0, 7, 8]
+    target.end()
+    assert GL.glGetError() == GL.GL_NO_ERROR
+    assert list(GL.glGetIntegerv(GL.GL_VIEWPORT)) == [0, 0, 1, 1]
+
+
+def test_a_zero_size_is_a_viewport_of_nothing():
+    target = DefaultTarget(0, 0)
+    target.begin()
+    assert list(GL.glGetIntegerv(GL.GL_VIEWPORT))[2:] == [0, 0]
+    target.end()
+
+
 def test_the_constructor_sizes_the_target_through_an_overridden_resize():
     sizes = []
 

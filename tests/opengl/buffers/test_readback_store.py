@@ -225,3 +225,52 @@ def test_a_store_too_large_for_the_driver_raises_and_holds_no_size(width, height
     with unraisable_reports() as reports:
         assert store.read_single(0, 0) == 0.0
     assert reports == []
+
+
+@pytest.fixture
+def host_framebuffer():
+    """A framebuffer the host makes and fills with raw GL: two R32F attachments holding known floats."""
+    bottom_first = [np.array([[1.0, 2.0, 3.0], [4.0, 5.0, 6.0]], np.float32),
+                    np.array([[-0.5, 10.25, 20.5], [30.75, 40.0, 50.125]], np.float32)]
+    framebuffer = GL.glGenFramebuffers(1)
+    textures = GL.glGenTextures(2)
+    GL.glBindFramebuffer(GL.GL_FRAMEBUFFER, framebuffer)
+    for index, (texture, values) in enumerate(zip(textures, bottom_first)):
+        GL.glBindTexture(GL.GL_TEXTURE_2D, texture)
+        GL.glTexImage2D(GL.GL_TEXTURE_2D, 0, GL.GL_R32F, 3, 2, 0, GL.GL_RED, GL.GL_FLOAT, values)
+        GL.glFramebufferTexture2D(GL.GL_FRAMEBUFFER, GL.GL_COLOR_ATTACHMENT0 + index, GL.GL_TEXTURE_2D, texture, 0)
+    GL.glBindTexture(GL.GL_TEXTURE_2D, 0)
+    GL.glDrawBuffers(2, [GL.GL_COLOR_ATTACHMENT0, GL.GL_COLOR_ATTACHMENT1])
+    assert GL.glCheckFramebufferStatus(GL.GL_FRAMEBUFFER) == GL.GL_FRAMEBUFFER_COMPLETE
+    GL.glBindFramebuffer(GL.GL_FRAMEBUFFER, 0)
+    yield framebuffer, bottom_first
+    GL.glBindFramebuffer(GL.GL_FRAMEBUFFER, 0)
+    GL.glDeleteFramebuffers(1, [framebuffer])
+    GL.glDeleteTextures(2, textures)
+
+
+@pytest.mark.parametrize("target_id", [0, 1])
+@pytest.mark.parametrize("bind_point", [GL.GL_FRAMEBUFFER, GL.GL_READ_FRAMEBUFFER])
+def test_a_framebuffer_the_host_binds_after_a_velk_pass_is_read(host_framebuffer, target_id, bind_point):
+    framebuffer, bottom_first = host_framebuffer
+    # A pass of velk's own leaves it remembering that nothing is bound...
+    velk_target = FrameBuffer(3, 2)
+    velk_target.setup()
+    velk_target.add_color_attachment("ids", TextureParameters2D.NEAREST_CLAMP, GL.GL_R32F, GL.GL_RED, GL.GL_FLOAT)
+    velk_target.begin()
+    velk_target.end()
+    assert integer(GL.GL_READ_FRAMEBUFFER_BINDING) == 0
+    # ...and the host binds its own with GL calls, telling velk nothing.
+    GL.glBindFramebuffer(bind_point, framebuffer)
+    store = ReadbackStore(3, 2)
+    with unraisable_reports() as reports:
+        store.read_target(target_id, 3, 2)
+    assert reports == []
+    stored = np.frombuffer(buffer_bytes(GL.GL_PIXEL_PACK_BUFFER, store_id(store)), np.float32)
+    assert stored.tolist() == bottom_first[target_id].ravel().tolist()
+    assert store.read_single(0, 0) == bottom_first[target_id][1, 0]
+    assert GL.glGetIntegerv(GL.GL_READ_BUFFER) == GL.GL_NONE
+    # What GL said is now remembered: a later velk pass puts the host's framebuffer back for reading.
+    velk_target.begin()
+    velk_target.end()
+    assert integer(GL.GL_READ_FRAMEBUFFER_BINDING) == framebuffer

@@ -195,6 +195,26 @@ def test_refused_values_name_the_uniform_and_change_nothing(all_types, name, val
     assert components(uniform.value) == before
 
 
+@pytest.mark.parametrize("unit", [-1, "the driver's count", 2**20])
+def test_a_sampler_takes_only_a_texture_unit_the_driver_has(all_types, unit):
+    units = integer(GL.GL_MAX_COMBINED_TEXTURE_IMAGE_UNITS)
+    unit = units if unit == "the driver's count" else unit
+    sampler = all_types.uniforms["u_sampler"]
+    sampler.value = units - 1
+    all_types.use()
+    with pytest.raises(ValueError) as raised:
+        sampler.value = unit
+    assert str(raised.value) == ("uniform 'u_sampler' (sampler) takes a texture unit from 0 to %d, not %d"
+                                 % (units - 1, unit))
+    assert sampler.value == units - 1
+    all_types.use()
+    assert GL.glGetError() == GL.GL_NO_ERROR
+    assert gl_value(all_types, "u_sampler", 1, int) == [units - 1]
+    sampler.value = 0
+    all_types.use()
+    assert gl_value(all_types, "u_sampler", 1, int) == [0]
+
+
 def test_types_a_program_cannot_set_are_listed_but_refuse_values():
     program = Program(FULLSCREEN, "glsl_tests\\double_fs.glsl")
     uniform = program.uniforms["u_dmat2"]

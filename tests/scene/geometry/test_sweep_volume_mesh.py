@@ -7,7 +7,10 @@ from tests.gl_drawing import RenderTarget, draw_mesh
 from tests.scene.geometry.mesh_checks import (held, ortho, positions, triangle_normals, triangles, uploaded,
                                               vertex_array_of)
 from tests.unraisable import unraisable_reports
+from quallo.vector3 import Vector3
+from quallo.vector4f import Vector4f
 from velk.scene.geometry.sweep_volume_mesh import ConeMeshStore, SweepVolumeMesh
+from velk.scene.renderable.sweep_volume import SweepVolume
 
 PI = math.pi
 MODULE = "velk.scene.geometry.sweep_volume_mesh.SweepVolumeMesh."
@@ -80,12 +83,28 @@ def test_keywords_and_number_conversions():
     # Just past the limit: a full turn to the zenith from the origin, one quad per step and cell.
     ((0.0, 2 * PI, 0.0, PI / 2, 0.0, 1.0, 4096, 1024, True), 4 * (4096 + 4096 * 1024)),
     ((-1.0, 1.0, 0.0, 0.5, 1.0, 2.0, 2 ** 31 - 1, 3, False), 4 * ((2 ** 31 - 1) * 4 + 2)),
+    # Two steps near the 32-bit limit make more vertices than a 64-bit count holds.
+    ((0.0, 1.0, 0.0, 2.0, 10.0, 100.0, 2 ** 31 - 1, 2 ** 31 - 1, True),
+     4 * ((2 ** 31 - 1) + 2 * (2 ** 31 - 1) + (2 ** 31 - 1) ** 2 * 2)),
+    ((0.0, 2 * PI, 0.0, PI / 2, 0.0, 1.0, 2 ** 31 - 1, 2 ** 31 - 1, True), 4 * ((2 ** 31 - 1) + (2 ** 31 - 1) ** 2)),
+    ((0.0, 1.0, 0.0, 2.0, 10.0, 100.0, 100000, 100000, True), 4 * (100000 + 2 * 100000 + 100000 ** 2 * 2)),
+    ((0.0, 1.0, 0.0, 2.0, 10.0, 100.0, -5, 2 ** 31 - 1, True), 4 * 2 * (2 ** 31 - 1)),
+    ((0.0, 1.0, 0.0, PI / 2, 10.0, 100.0, 2 ** 31 - 1, 2 ** 31 - 1, False), 4 * (2 ** 31 - 1 + 2) + 3 * 2 * (2 ** 31 - 1)),
 ])
 def test_precisions_past_the_vertex_limit_are_refused_at_once(arguments, vertices):
     with pytest.raises(ValueError) as raised:
         SweepVolumeMesh(*arguments)
     assert str(raised.value) == ("%d azimuth and %d elevation steps make %d vertices, more than the 16777216 "
                                  "a sweep volume may hold" % (arguments[6], arguments[7], vertices))
+
+
+@pytest.mark.parametrize("make", [SweepVolumeMesh, lambda *limits: SweepVolume(*limits, Vector4f(1.0, 1.0, 1.0, 1.0))])
+def test_the_largest_precisions_are_refused_before_anything_is_built(make):
+    with unraisable_reports() as reports:
+        with pytest.raises(ValueError, match="2147483647 azimuth and 2147483647 elevation steps make "
+                                             "36893488138829168636 vertices, more than the 16777216"):
+            make(0.0, 1.0, 0.0, 2.0, 10.0, 100.0, 2 ** 31 - 1, 2 ** 31 - 1, True)
+    assert reports == []
 
 
 def test_the_vertex_limit_counts_only_the_faces_the_mode_builds():
@@ -223,6 +242,46 @@ def test_overridden_builders_replace_the_faces_they_build():
 
     mesh = WithoutCaps(-1.0, 1.0, 0.0, 0.5, 1.0, 2.0, 3, 2, True)
     assert faces(mesh) == (3 * 2 + 2 * 2, 0)
+
+
+@pytest.mark.parametrize("rounded, el_max, good_faces, builders", [
+    (True, PI / 4, 0, ["x", "y", "z"]),
+    (True, PI / 4, 5, ["x", "y", "z"]),       # the strips (8 quads) end at the sixth face
+    (True, PI / 4, 8 + 6, ["z"]),            # strips and walls made, the caps end at their first
+    (False, PI / 4, 0, ["x", "y", "z"]),
+    (False, PI / 4, 9, ["y", "z"]),           # strips made; the walls end at their second quad
+    (False, PI / 2, 4 + 2, ["z"]),            # strips and walls made, the apex triangles end at once
+])
+def test_a_failing_step_ends_its_builder_with_one_report(rounded, el_max, good_faces, builders):
+    calls = []
+
+    class RunsOutOfRoom(SweepVolumeMesh):
+        def step(self, emit, corners):
+            calls.append(len(corners))
+            if len(calls) > good_faces:
+                raise MemoryError("no room for face %d" % len(calls))
+            emit(*corners)
+
+        def add_vertices(self, *corners):
+            self.step(super().add_vertices, corners)
+
+        def add_single(self, *corners):
+            self.step(super().add_single, corners)
+
+    with unraisable_reports() as reports:
+        mesh = RunsOutOfRoom(-PI / 4, PI / 4, 0.0, el_max, 1.0, 10.0, 4, 3, rounded)
+    # One failing step per builder that met one, each reported once under the emitter that failed.
+    assert len(calls) == good_faces + len(builders)
+    emitters = ["add_single" if size == 3 else "add_vertices" for size in calls[good_faces:]]
+    assert reports == [(MODULE + emitter, MemoryError, "no room for face %d" % (good_faces + k + 1))
+                       for k, emitter in enumerate(emitters)]
+    quads, tris = faces(mesh)
+    assert quads + tris == good_faces
+    assert uploaded(mesh) == held(mesh)
+    # A builder called later meets the same failure once more, and only once.
+    with unraisable_reports() as reports:
+        mesh.build_z_faces() if rounded else mesh.build_z_flat_faces()
+    assert len(reports) == 1 and faces(mesh) == (quads, tris)
 
 
 def test_the_volume_covers_its_projection():

@@ -13,9 +13,8 @@ from velk.host import OrbitCamera
 from velk.opengl.buffers.offscreen_target import OffscreenTarget
 from velk.opengl.context import Context
 from velk.opengl.stage_setup import StageSetup
+from velk.scene.earth import EARTH_ECCENTRICITY, EARTH_RADIUS
 
-EARTH_RADIUS = 6378.137
-EARTH_ECCENTRICITY = 0.0818191908426
 WIDTH = HEIGHT = 64
 
 

@@ -14,9 +14,9 @@ from velk.opengl.buffers.offscreen_target import OffscreenTarget
 from velk.opengl.buffers.texture import TextureParameters2D
 from velk.opengl.context import Context
 from velk.opengl.stage_setup import StageSetup
+from velk.scene.earth import EARTH_ECCENTRICITY, EARTH_RADIUS
 
-EARTH_RADIUS = 6378.137
-SHELL_RADIUS = 6378.137 * 1.025
+SHELL_RADIUS = EARTH_RADIUS * 1.025
 
 # Cython module that reaches the private fields of the sky's classes, as a module cimporting them does.
 INTERNALS = """

@@ -17,7 +17,8 @@ from quallo.vector4 import Vector4
 from tests.double_split import split_double
 from tests.gl_drawing import compile_program
 from tests.gl_queries import bound_buffer, buffer_bytes, integer, uniform_block_layout
-from tests.scene.renderable.sky_scene import EARTH_RADIUS, SHELL_RADIUS, FloatTarget, PrimitiveCounter, Scene
+from tests.scene.renderable.sky_scene import (EARTH_ECCENTRICITY, EARTH_RADIUS, SHELL_RADIUS, FloatTarget,
+                                              PrimitiveCounter, Scene)
 from velk import resource
 from velk.opengl.glsl.glsl_reference_include import GlslReferenceInclude
 from velk.opengl.texture_unit import TextureSampler
@@ -38,13 +39,13 @@ MEMBERS = {
 def expected_constants():
     """Member -> float32 values of the constant members, each the float nearest to the double computed
     from the model's inputs (the wavelengths first rounded to floats)."""
-    outer = 6378.137 * 1.025
-    scale = 1.0 / (outer - 6378.137)
+    outer = EARTH_RADIUS * 1.025
+    scale = 1.0 / (outer - EARTH_RADIUS)
     wavelengths = np.array([0.65, 0.57, 0.475], np.float32).astype(np.float64)
     f32 = lambda *values: np.array(values, np.float64).astype(np.float32)  # noqa: E731
     return {
         "inv_wavelength": (1.0 / wavelengths ** 4.0).astype(np.float32),
-        "outer_radius": f32(outer), "outer_radius_sqr": f32(outer * outer), "inner_radius": f32(6378.137),
+        "outer_radius": f32(outer), "outer_radius_sqr": f32(outer * outer), "inner_radius": f32(EARTH_RADIUS),
         "kr_esun": f32(0.0025 * 20.0), "km_esun": f32(0.001 * 20.0), "kr_4pi": f32(0.0025 * 4.0 * math.pi),
         "km_4pi": f32(0.001 * 4.0 * math.pi), "scale": f32(scale), "scale_depth": f32(0.25),
         "scale_over_scale_depth": f32(scale / 0.25), "g": f32(-0.99), "g_sqr": f32(-0.99 * -0.99),
@@ -217,12 +218,12 @@ def test_the_eye_distance_chooses_the_program_and_both_draw_the_whole_shell(sky_
 def test_the_mesh_is_the_shells_ellipsoid_at_depth_six(sky_internals, shell):
     from velk.scene.geometry.crowned_orb_mesh import CrownedOrbMesh
     mesh = sky_internals.shell_fields(shell)["mesh"]
-    reference = CrownedOrbMesh(0.081819190842622, SHELL_RADIUS, 6)
+    reference = CrownedOrbMesh(EARTH_ECCENTRICITY, SHELL_RADIUS, 6)
     assert len(mesh.indexbuffer) == len(reference.indexbuffer) > 0
     positions = np.asarray(mesh.mesh_store.raw, np.float32).reshape(-1, 11)
     radii = np.linalg.norm(positions[:, 0:3].astype(np.float64) + positions[:, 3:6], axis=1)
     assert radii.max() == pytest.approx(SHELL_RADIUS, abs=1e-6)
-    assert radii.min() == pytest.approx(SHELL_RADIUS * math.sqrt(1 - 0.081819190842622 ** 2), abs=1e-6)
+    assert radii.min() == pytest.approx(SHELL_RADIUS * math.sqrt(1 - EARTH_ECCENTRICITY ** 2), abs=1e-6)
 
 
 def test_a_draw_binds_both_blocks_sets_its_uniforms_and_leaves_unit_0_and_the_vertex_array_clear(
@@ -375,7 +376,7 @@ def test_at_the_terminator_the_limb_turns_orange_where_at_noon_it_is_blue(shell)
 
 def test_from_within_the_sky_is_brightest_at_the_horizon_and_bluest_overhead(shell):
     # 1 km above the north pole, looking along the horizon, the sun high.
-    polar_radius = EARTH_RADIUS * math.sqrt(1 - 0.081819190842622 ** 2)
+    polar_radius = EARTH_RADIUS * math.sqrt(1 - EARTH_ECCENTRICITY ** 2)
     scene = Scene(64, 64, Vector3(0.0, 0.0, polar_radius + 1.0), (1.0, 0.0, 0.0), fov=100.0)
     shell.sun_direction = Vector3f(0.3, 0.5, 1.0)
     scene.render(shell_draw(shell, pick_id=4.0))
@@ -388,7 +389,7 @@ def test_from_within_the_sky_is_brightest_at_the_horizon_and_bluest_overhead(she
 
 @pytest.mark.parametrize("eye", [
     (SHELL_RADIUS, 0.0, 0.0),                                  # on the shell, equator
-    (0.0, 0.0, SHELL_RADIUS * math.sqrt(1 - 0.081819190842622 ** 2)),   # on the shell, pole
+    (0.0, 0.0, SHELL_RADIUS * math.sqrt(1 - EARTH_ECCENTRICITY ** 2)),   # on the shell, pole
     (np.nextafter(SHELL_RADIUS, np.inf), 0.0, 0.0),            # just outside: the outer program
     (EARTH_RADIUS, 0.0, 0.0),                                  # on the ground
     (0.0, 0.0, 0.0),                                           # at the centre

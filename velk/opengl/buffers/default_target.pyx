@@ -10,10 +10,20 @@ from velk.opengl.gl cimport GLint, glBindFramebuffer, glGetIntegerv, glPopAttrib
 from velk.opengl.glconst cimport GL_ATTRIB_STACK_DEPTH, GL_FRAMEBUFFER, GL_MAX_ATTRIB_STACK_DEPTH, GL_VIEWPORT_BIT
 
 
+cdef int check_size(str operation, int width, int height) except -1:
+    # GL refuses a negative viewport with an error that would stay pending after begin().
+    if width < 0 or height < 0:
+        raise ValueError("%s: a target cannot be %d x %d pixels" % (operation, width, height))
+    return 0
+
+
 cdef class DefaultTarget:
     """Draws into framebuffer `framebuffer_id` with a viewport of `width` x `height` pixels."""
 
     def __cinit__(self, int width, int height):
+        # resize() reports its refusal rather than raising it: refuse here too, so that no target is
+        # made without the size it was asked for.
+        check_size("DefaultTarget()", width, height)
         self.resize(width, height)
         self.framebuffer_id = 0
 
@@ -66,6 +76,7 @@ cdef class DefaultTarget:
         note_framebuffer(self.framebuffer_id, 0 if self.framebuffer_id == 0 else -1, False)
 
     cpdef void resize(self, int width, int height):
+        check_size("DefaultTarget.resize", width, height)
         self.width = width
         self.height = height
 

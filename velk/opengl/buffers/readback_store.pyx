@@ -7,7 +7,8 @@ first and tightly packed, as glReadPixels delivers them under GL's default pack 
 from libc.limits cimport INT_MAX
 from libc.stdint cimport PTRDIFF_MAX
 
-from velk.opengl.framebuffer_binding cimport FramebufferBinding, framebuffer_binding, max_color_attachments
+from velk.opengl.framebuffer_binding cimport (FramebufferBinding, asked_binding, framebuffer_binding,
+                                             max_color_attachments)
 from velk.opengl.gl cimport *
 from velk.opengl.gl_errors cimport check_gl, require_context
 from velk.opengl.glconst cimport *
@@ -50,6 +51,9 @@ cdef class ReadbackStore:
         # The bindings as velk remembers them, so that a pass's end asks GL nothing (see
         # framebuffer_binding): a frame buffer's attachments after the first are its data draw buffers.
         cdef FramebufferBinding* binding = framebuffer_binding()
+        if binding.read_framebuffer == 0:
+            # Before refusing, ask GL: the host may have bound one with its own calls since velk's pass.
+            binding = asked_binding()
         cdef GLint framebuffer = binding.read_framebuffer, attached = GL_NONE
         cdef GLint attachments = max_color_attachments()
         if framebuffer == 0:

@@ -18,6 +18,8 @@ cdef class Uniform:
     cdef readonly GLint size
     cdef int kind
     cdef int components
+    # A sampler's value is a texture unit, which must exist: GL refuses others only when it is used.
+    cdef bint sampler
     cdef bint dirty
     cdef UniformData pending
     cdef UniformData uploaded

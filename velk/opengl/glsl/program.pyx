@@ -25,6 +25,7 @@ from velk.opengl.glconst cimport *
 from velk.opengl.glsl.input_slot cimport InputSlot
 from velk.opengl.glsl.shader_diagnostic cimport ShaderDiagnostic, create_shader_diagnostic_from_string
 from velk.opengl.glsl.shader_source cimport ShaderSource, load_shader_source
+from velk.opengl.texture_unit cimport texture_unit_count
 from velk.opengl.glsl.shader_diagnostic import GlslException
 from quallo.vector2f cimport Vector2f
 from quallo.vector3f cimport Vector3f
@@ -244,6 +245,9 @@ cdef int _convert_sequence(Uniform self, value, UniformData* out) except -1:
                 out.f[0] = value
             elif self.kind == KIND_INT:
                 out.i[0] = value
+                if self.sampler and not 0 <= out.i[0] < texture_unit_count():
+                    raise ValueError("uniform '%s' (sampler) takes a texture unit from 0 to %d, not %d"
+                                     % (self.name, texture_unit_count() - 1, out.i[0]))
             else:
                 out.u[0] = value
         else:
@@ -312,6 +316,7 @@ cdef Uniform _make_uniform(GLuint program, str name, GLint location, GLenum gl_t
     if known is not None:
         uniform.kind = known[1]
         uniform.components = known[2]
+        uniform.sampler = known[0] == "sampler"
     # The program holds initial values from the shader source (zero when none is given); start from
     # what it holds so the first assignment of that same value uploads nothing.
     if uniform.kind == KIND_FLOAT or uniform.kind == KIND_MATRIX:

@@ -204,6 +204,8 @@ cdef class CrownedOrbMesh:
         add_grid(self, lon0, pole, vertex_data)
         return 0
 
+    # One grid cell. add_quadrant builds the grid through add_grid, which makes the same cells faster;
+    # this operation keeps its slot in the table, whose order is part of the declared layout.
     cdef int add_quad(self, double lon0, int row, int column, double pole, dict vertex_data) except -1:
         cdef double step = 1.0 / self.grid_rows
         cdef double la = ((column * step) * PI) * 0.5 + lon0

@@ -1,7 +1,9 @@
 """What the geometry objects share: the position-only record, uploads, index patterns and wiring.
 
-Four meshes keep the same 24-byte record (a double position split into a high and a low float triple),
-each in a store class of its own module; those classes are thin, their work is done here.
+Five meshes (the sweep volume, the view pyramid, the graticule, the flat sheet and the icosahedron)
+keep the same 24-byte record (a double position split into a high and a low float triple), each in a
+store class of its own module; those classes are thin, their work is done here. The crowned orb keeps
+a record of its own but shares the uploads and the wiring.
 """
 from velk.opengl.gl cimport glBufferData
 from velk.opengl.gl_errors cimport check_gl

@@ -7,6 +7,7 @@ ValueError in the constructor, before anything is built.
 cimport cython
 from libc.math cimport cos, sin
 from libcpp.vector cimport vector
+import sys
 
 from quallo.ds_math cimport double_single3_of, to_double_single3
 from quallo.math_structs cimport double_single3
@@ -22,7 +23,7 @@ cdef double TWO_PI = 6.283185307179586
 cdef double EPSILON = 1e-7
 # The most vertices one sweep volume may make (384 MiB of records): far beyond any drawn volume, and
 # small enough that a mistaken precision fails at once instead of filling memory for minutes.
-cdef long long MAX_VERTICES = 1 << 24
+MAX_VERTICES = 1 << 24
 
 
 # Azimuth 0 points along -x and pi/2 along +z; elevation pi/2 points along +y.
@@ -51,6 +52,32 @@ cdef inline int add_flat_cap_facet(SweepVolumeMesh mesh, double a0, double a1, d
                           flat_point(a1, mesh.el_min, range_, top_sine),
                           flat_point(a1, mesh.el_max, range_, top_sine))
     return 0
+
+
+# An emitter reports its own error, or Cython the error of a Python override, and returns: a builder
+# cannot see it fail. While a builder's loop runs, this notes every report on its way to the hook that
+# was installed (which still gets it unchanged), so that the builder stops at its first failing step
+# instead of meeting the same error once per face left.
+@cython.auto_pickle(False)
+@cython.final
+cdef class StepWatch:
+    cdef object previous
+    cdef bint failed
+
+    def __enter__(self):
+        self.previous = sys.unraisablehook
+        sys.unraisablehook = self
+        return self
+
+    def __exit__(self, *exc):
+        if sys.unraisablehook is self:
+            sys.unraisablehook = self.previous
+        self.previous = None
+        return False
+
+    def __call__(self, report):
+        self.failed = True
+        self.previous(report)
 
 
 @cython.auto_pickle(False)
@@ -106,7 +133,7 @@ cdef class SweepVolumeMesh:
         self.mesh_store = ConeMeshStore()
         # A sweep that comes within EPSILON of a full turn closes on itself and has no azimuth walls.
         cdef bint walls = TWO_PI - (az_max - az_min) >= EPSILON
-        cdef long long vertices = vertex_total(self, walls)
+        vertices = vertex_total(self, walls)
         if vertices > MAX_VERTICES:
             raise ValueError("%d azimuth and %d elevation steps make %d vertices, more than the %d a sweep "
                              "volume may hold" % (az_precision, el_precision, vertices, MAX_VERTICES))
@@ -128,40 +155,52 @@ cdef class SweepVolumeMesh:
         cdef double step = (self.az_max - self.az_min) / self.az_precision
         cdef double a0, a1
         cdef int i
+        cdef StepWatch watch
         if type(self) is SweepVolumeMesh and elevation_strips(self, step, cos(self.el_min), sin(self.el_min),
                                                               cos(self.el_max), sin(self.el_max)):
             return
-        for i in range(self.az_precision):
-            a0 = step * i + self.az_min
-            a1 = step * (i + 1) + self.az_min
-            self.add_vertices(rounded_point(a0, self.el_min, self.near_range),
-                              rounded_point(a0, self.el_min, self.far_range),
-                              rounded_point(a1, self.el_min, self.near_range),
-                              rounded_point(a1, self.el_min, self.far_range))
-            if HALF_PI - self.el_max > EPSILON:
-                self.add_vertices(rounded_point(a0, self.el_max, self.near_range),
-                                  rounded_point(a0, self.el_max, self.far_range),
-                                  rounded_point(a1, self.el_max, self.near_range),
-                                  rounded_point(a1, self.el_max, self.far_range))
+        with StepWatch() as watch:
+            for i in range(self.az_precision):
+                a0 = step * i + self.az_min
+                a1 = step * (i + 1) + self.az_min
+                self.add_vertices(rounded_point(a0, self.el_min, self.near_range),
+                                  rounded_point(a0, self.el_min, self.far_range),
+                                  rounded_point(a1, self.el_min, self.near_range),
+                                  rounded_point(a1, self.el_min, self.far_range))
+                if watch.failed:
+                    return
+                if HALF_PI - self.el_max > EPSILON:
+                    self.add_vertices(rounded_point(a0, self.el_max, self.near_range),
+                                      rounded_point(a0, self.el_max, self.far_range),
+                                      rounded_point(a1, self.el_max, self.near_range),
+                                      rounded_point(a1, self.el_max, self.far_range))
+                    if watch.failed:
+                        return
 
     # Rounded azimuth walls: one quad per elevation step at az_min, then at az_max.
     cpdef void build_y_faces(self):
         cdef double step = (self.el_max - self.el_min) / self.el_precision
         cdef double e0, e1
         cdef int j
+        cdef StepWatch watch
         if type(self) is SweepVolumeMesh and rounded_walls(self, step):
             return
-        for j in range(self.el_precision):
-            e0 = step * j + self.el_min
-            e1 = step * (j + 1) + self.el_min
-            self.add_vertices(rounded_point(self.az_min, e0, self.near_range),
-                              rounded_point(self.az_min, e0, self.far_range),
-                              rounded_point(self.az_min, e1, self.near_range),
-                              rounded_point(self.az_min, e1, self.far_range))
-            self.add_vertices(rounded_point(self.az_max, e0, self.near_range),
-                              rounded_point(self.az_max, e0, self.far_range),
-                              rounded_point(self.az_max, e1, self.near_range),
-                              rounded_point(self.az_max, e1, self.far_range))
+        with StepWatch() as watch:
+            for j in range(self.el_precision):
+                e0 = step * j + self.el_min
+                e1 = step * (j + 1) + self.el_min
+                self.add_vertices(rounded_point(self.az_min, e0, self.near_range),
+                                  rounded_point(self.az_min, e0, self.far_range),
+                                  rounded_point(self.az_min, e1, self.near_range),
+                                  rounded_point(self.az_min, e1, self.far_range))
+                if watch.failed:
+                    return
+                self.add_vertices(rounded_point(self.az_max, e0, self.near_range),
+                                  rounded_point(self.az_max, e0, self.far_range),
+                                  rounded_point(self.az_max, e1, self.near_range),
+                                  rounded_point(self.az_max, e1, self.far_range))
+                if watch.failed:
+                    return
 
     # Rounded range caps: per azimuth and elevation step a near quad (away from the origin) and a far one.
     cpdef void build_z_faces(self):
@@ -170,23 +209,29 @@ cdef class SweepVolumeMesh:
         cdef bint near_cap = self.near_range >= EPSILON
         cdef double a0, a1, e0, e1
         cdef int i, j
+        cdef StepWatch watch
         if type(self) is SweepVolumeMesh and rounded_caps(self, az_step, el_step):
             return
-        for i in range(self.az_precision):
-            a0 = az_step * i + self.az_min
-            a1 = az_step * (i + 1) + self.az_min
-            for j in range(self.el_precision):
-                e0 = el_step * j + self.el_min
-                e1 = el_step * (j + 1) + self.el_min
-                if near_cap:
-                    self.add_vertices(rounded_point(a0, e0, self.near_range),
-                                      rounded_point(a0, e1, self.near_range),
-                                      rounded_point(a1, e0, self.near_range),
-                                      rounded_point(a1, e1, self.near_range))
-                self.add_vertices(rounded_point(a0, e0, self.far_range),
-                                  rounded_point(a0, e1, self.far_range),
-                                  rounded_point(a1, e0, self.far_range),
-                                  rounded_point(a1, e1, self.far_range))
+        with StepWatch() as watch:
+            for i in range(self.az_precision):
+                a0 = az_step * i + self.az_min
+                a1 = az_step * (i + 1) + self.az_min
+                for j in range(self.el_precision):
+                    e0 = el_step * j + self.el_min
+                    e1 = el_step * (j + 1) + self.el_min
+                    if near_cap:
+                        self.add_vertices(rounded_point(a0, e0, self.near_range),
+                                          rounded_point(a0, e1, self.near_range),
+                                          rounded_point(a1, e0, self.near_range),
+                                          rounded_point(a1, e1, self.near_range))
+                        if watch.failed:
+                            return
+                    self.add_vertices(rounded_point(a0, e0, self.far_range),
+                                      rounded_point(a0, e1, self.far_range),
+                                      rounded_point(a1, e0, self.far_range),
+                                      rounded_point(a1, e1, self.far_range))
+                    if watch.failed:
+                        return
 
     # Flat elevation strips: one quad per azimuth step at el_min, and at el_max below the zenith.
     cpdef void build_x_flat_faces(self):
@@ -194,29 +239,39 @@ cdef class SweepVolumeMesh:
         cdef double top_sine = sin(self.el_max)
         cdef double a0, a1
         cdef int i
+        cdef StepWatch watch
         if type(self) is SweepVolumeMesh and elevation_strips(self, step, cos(self.el_min), top_sine,
                                                               cos(self.el_max), top_sine):
             return
-        for i in range(self.az_precision):
-            a0 = step * i + self.az_min
-            a1 = step * (i + 1) + self.az_min
-            self.add_vertices(flat_point(a0, self.el_min, self.near_range, top_sine),
-                              flat_point(a0, self.el_min, self.far_range, top_sine),
-                              flat_point(a1, self.el_min, self.near_range, top_sine),
-                              flat_point(a1, self.el_min, self.far_range, top_sine))
-            if HALF_PI - self.el_max > EPSILON:
-                self.add_vertices(flat_point(a0, self.el_max, self.near_range, top_sine),
-                                  flat_point(a0, self.el_max, self.far_range, top_sine),
-                                  flat_point(a1, self.el_max, self.near_range, top_sine),
-                                  flat_point(a1, self.el_max, self.far_range, top_sine))
+        with StepWatch() as watch:
+            for i in range(self.az_precision):
+                a0 = step * i + self.az_min
+                a1 = step * (i + 1) + self.az_min
+                self.add_vertices(flat_point(a0, self.el_min, self.near_range, top_sine),
+                                  flat_point(a0, self.el_min, self.far_range, top_sine),
+                                  flat_point(a1, self.el_min, self.near_range, top_sine),
+                                  flat_point(a1, self.el_min, self.far_range, top_sine))
+                if watch.failed:
+                    return
+                if HALF_PI - self.el_max > EPSILON:
+                    self.add_vertices(flat_point(a0, self.el_max, self.near_range, top_sine),
+                                      flat_point(a0, self.el_max, self.far_range, top_sine),
+                                      flat_point(a1, self.el_max, self.near_range, top_sine),
+                                      flat_point(a1, self.el_max, self.far_range, top_sine))
+                    if watch.failed:
+                        return
 
     # Flat azimuth walls: one quad at az_min, one at az_max.
     cpdef void build_y_flat_faces(self):
         cdef double top_sine = sin(self.el_max)
-        self.add_vertices(flat_point(self.az_min, self.el_min, self.near_range, top_sine),
-                          flat_point(self.az_min, self.el_min, self.far_range, top_sine),
-                          flat_point(self.az_min, self.el_max, self.near_range, top_sine),
-                          flat_point(self.az_min, self.el_max, self.far_range, top_sine))
+        cdef StepWatch watch
+        with StepWatch() as watch:
+            self.add_vertices(flat_point(self.az_min, self.el_min, self.near_range, top_sine),
+                              flat_point(self.az_min, self.el_min, self.far_range, top_sine),
+                              flat_point(self.az_min, self.el_max, self.near_range, top_sine),
+                              flat_point(self.az_min, self.el_max, self.far_range, top_sine))
+            if watch.failed:
+                return
         self.add_vertices(flat_point(self.az_max, self.el_min, self.near_range, top_sine),
                           flat_point(self.az_max, self.el_min, self.far_range, top_sine),
                           flat_point(self.az_max, self.el_max, self.near_range, top_sine),
@@ -230,14 +285,20 @@ cdef class SweepVolumeMesh:
         cdef bint fan = HALF_PI - self.el_max < EPSILON
         cdef double a0, a1
         cdef int i
+        cdef StepWatch watch
         if type(self) is SweepVolumeMesh and flat_caps(self, step, top_sine, near_cap, fan):
             return
-        for i in range(self.az_precision):
-            a0 = step * i + self.az_min
-            a1 = step * (i + 1) + self.az_min
-            if near_cap:
-                add_flat_cap_facet(self, a0, a1, self.near_range, top_sine, fan)
-            add_flat_cap_facet(self, a0, a1, self.far_range, top_sine, fan)
+        with StepWatch() as watch:
+            for i in range(self.az_precision):
+                a0 = step * i + self.az_min
+                a1 = step * (i + 1) + self.az_min
+                if near_cap:
+                    add_flat_cap_facet(self, a0, a1, self.near_range, top_sine, fan)
+                    if watch.failed:
+                        return
+                add_flat_cap_facet(self, a0, a1, self.far_range, top_sine, fan)
+                if watch.failed:
+                    return
 
     # The quad (v0, v1, v2), (v1, v3, v2) as four new records. Nothing is uploaded: after construction
     # only the host copies grow. The counters move only once every step has succeeded.
@@ -260,12 +321,13 @@ cdef class SweepVolumeMesh:
         self.index_count += 3
 
 
-# The number of vertices the constructor's builders make, counted before any is made.
-cdef long long vertex_total(SweepVolumeMesh mesh, bint walls):
-    cdef long long az = max(mesh.az_precision, 0)
-    cdef long long el = max(mesh.el_precision, 0)
-    cdef long long strips = 1 + (HALF_PI - mesh.el_max > EPSILON)
-    cdef long long caps = 1 + (mesh.near_range >= EPSILON)
+# The number of vertices the constructor's builders make, counted before any is made, as a Python
+# integer: two precisions near the 32-bit limit make more than a 64-bit count holds.
+cdef object vertex_total(SweepVolumeMesh mesh, bint walls):
+    az = max(mesh.az_precision, 0)
+    el = max(mesh.el_precision, 0)
+    strips = 1 + (HALF_PI - mesh.el_max > EPSILON)
+    caps = 1 + (mesh.near_range >= EPSILON)
     if mesh.is_rounded:
         return 4 * (az * strips + 2 * el * walls + az * el * caps)
     if HALF_PI - mesh.el_max < EPSILON:

@@ -2,9 +2,10 @@
 """The Earth's atmosphere: a translucent ellipsoid shell lit by single scattering of sunlight.
 
 The shell is drawn with the outer program while the eye is beyond its equatorial radius and with the
-inner program otherwise; both read the scattering constants, the sun direction and the eye's squared
-distance from the Earth's centre from the std140 block AirShellBlock, which the shell refreshes and
-uploads on every draw. Distances are in kilometres.
+inner program otherwise. Both read the scattering constants and the sun direction from the std140
+block AirShellBlock, which the shell refreshes and uploads on every draw, and the eye from the scene
+block. AirShellBlock also holds the eye's squared distance from the Earth's centre and the squared
+outer radius, which neither program reads. Distances are in kilometres.
 """
 cimport cython
 from libc.math cimport pi, pow
@@ -22,10 +23,11 @@ from velk.scene.draw_steps cimport (bind_stage_setup, draw_with, index_count, se
 from velk.scene.geometry.crowned_orb_mesh cimport CrownedOrbMesh
 
 from velk.opengl.glsl.glsl_reference_include import GlslReferenceInclude
+from velk.scene import earth
 
 # The model's constants, as doubles; the block stores each derived value rounded once to a float.
-cdef double EARTH_RADIUS = 6378.137
-cdef double EARTH_ECCENTRICITY = 0.081819190842622
+cdef double EARTH_RADIUS = earth.EARTH_RADIUS
+cdef double EARTH_ECCENTRICITY = earth.EARTH_ECCENTRICITY
 cdef double OUTER_RADIUS = EARTH_RADIUS * 1.025
 cdef double KR = 0.0025
 cdef double KM = 0.001

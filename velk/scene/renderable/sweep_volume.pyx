@@ -6,6 +6,9 @@ from velk.opengl.glconst cimport GL_ZERO
 from velk.scene.renderable.tinted_mesh cimport CLAMP_ON, draw_tinted_mesh, tinted_raster_config
 from velk.scene.geometry.sweep_volume_mesh cimport SweepVolumeMesh
 
+# The clipping shader includes the Earth's ellipsoid, which the module registers on import.
+from velk.scene import earth
+
 
 @cython.auto_pickle(False)
 cdef class SweepVolume:

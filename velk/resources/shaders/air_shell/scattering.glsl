@@ -12,14 +12,14 @@
 // and the shell are ellipsoids of the Earth's eccentricity; stretching z by their axis ratio turns
 // both into spheres, where the model works, without changing heights by more than a third of a percent.
 #include "velk.scene.renderable.air_shell.air_shell_uniform_block"
+#include "velk.scene.earth.earth_ellipsoid"
 
-const float POLAR_STRETCH = 1.0033640898;   // equatorial / polar radius, 1 / sqrt(1 - e^2)
 const int VIEW_SAMPLES = 12;
 const float EXPOSURE = 1.6;
 
 vec3 to_sphere_space(vec3 v)
 {
-    return vec3(v.xy, v.z * POLAR_STRETCH);
+    return vec3(v.xy, v.z * EARTH_POLAR_STRETCH);
 }
 
 // Optical depth, in units of the shell's thickness and at unit density, along a ray that leaves a

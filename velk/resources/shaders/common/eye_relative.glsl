@@ -3,7 +3,6 @@
 // float part; the eye is subtracted while the parts are still apart, so that kilometre-scale
 // coordinates keep their metres once only the small difference is left in single precision.
 #include "velk.opengl.stage_setup.stage_setup_uniform_block"
-#include "log_depth.glsl"
 
 uniform mat4 u_world_hi;
 uniform mat4 u_world_lo;
@@ -33,6 +32,5 @@ vec3 eye_space_direction(vec3 world_direction)
 // logarithmic one (fragment_log_depth).
 vec4 project_eye_relative(vec3 eye_relative)
 {
-    vec4 clip = stage_setup.proj * (stage_setup.view * vec4(eye_relative, 1.0));
-    return with_log_depth(clip, stage_setup.log_z_fcoef);
+    return stage_setup.proj * (stage_setup.view * vec4(eye_relative, 1.0));
 }

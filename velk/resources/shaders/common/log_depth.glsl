@@ -7,13 +7,6 @@
 // in that z, which a per-vertex logarithm would bend, so that a large facet reaching behind the eye
 // would be cut in the wrong place or lost. The fragment stage then writes gl_FragDepth from its own w.
 
-// The clip-space position a vertex or geometry stage hands on: unchanged, its fragments take their
-// depth from log_depth(). Kept so that every drawable places its vertices through one function.
-vec4 with_log_depth(vec4 clip, float fcoef)
-{
-    return clip;
-}
-
 // Window depth of a point `w` in front of the eye, 0 at the eye and 1 at the far plane.
 float log_depth(float w, float fcoef)
 {

@@ -6,6 +6,7 @@
 #include "../common/eye_relative.glsl"
 #include "../common/pick_output.glsl"
 #include "../common/tinted_surface.glsl"
+#include "velk.scene.earth.earth_ellipsoid"
 
 uniform vec4 u_color;
 uniform float u_id;
@@ -13,8 +14,7 @@ uniform float u_id;
 in vec3 v_eye_relative;
 in vec3 v_outward;
 
-// The Earth ellipsoid (WGS 84) around the world origin, z polar, in kilometres.
-const vec3 EARTH_RADII = vec3(6378.137, 6378.137, 6356.752314245);
+const vec3 EARTH_RADII = vec3(EARTH_RADIUS, EARTH_RADIUS, EARTH_POLAR_RADIUS);
 
 // Whether the point at `eye_relative` lies inside the Earth or behind it, seen from the eye. In
 // coordinates scaled by the radii the Earth is the unit sphere: the sight line from the eye meets it

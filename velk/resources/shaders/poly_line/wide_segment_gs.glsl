@@ -9,7 +9,6 @@
 // The including shader defines the three functions declared below and calls draw_wide_segment() from
 // main().
 #include "velk.opengl.stage_setup.stage_setup_uniform_block"
-#include "../common/log_depth.glsl"
 
 layout(lines_adjacency) in;
 layout(triangle_strip, max_vertices = 9) out;
@@ -57,7 +56,7 @@ void emit_corner(vec2 screen, vec4 end, float across, float half_w, float along)
     set_point(along);
     vec2 ndc = screen / viewport_size() * 2.0 - 1.0;
     // An end cut at the near side lies on the near plane; rounding must not clip it away.
-    gl_Position = with_log_depth(vec4(ndc * end.w, max(end.z, -end.w), end.w), stage_setup.log_z_fcoef);
+    gl_Position = vec4(ndc * end.w, max(end.z, -end.w), end.w);
     g_across = across;
     g_half_width = half_w;
     g_along = along;
@@ -155,16 +154,18 @@ void draw_wide_segment()
     vec2 direction;
     float distance;
     bool bevel_a = false;
-    vec2 apex_a, apex_b;
+    vec2 apex_a, apex_at_end;
     vec2 incoming = d;
     if (t1 == 0.0 && neighbour_direction(1, 0, sa, direction, distance)) {
         incoming = -direction;
         bevel_a = join(normal, left_of(incoming), half_a, length_d, distance, cross_2d(incoming, d),
                        left_a, right_a, apex_a);
     }
+    // The wedge outside a sharp turn at the end is the next segment's to fill, from its start: only where
+    // this segment's edges end there counts, not where its inner edge ends on the joint.
     if (t2 == 1.0 && neighbour_direction(2, 3, sb, direction, distance))
         join(normal, left_of(direction), half_b, length_d, distance, cross_2d(d, direction), left_b, right_b,
-             apex_b);
+             apex_at_end);
 
     emit_corner(sa + right_a, a, -half_a, half_a, t1);
     emit_corner(sa + left_a, a, half_a, half_a, t1);

@@ -1,0 +1,2 @@
+# The Earth's reference ellipsoid: Python names only (EARTH_RADIUS, EARTH_ECCENTRICITY, ...), which
+# Cython modules read once at import.
