@@ -337,7 +337,7 @@ cdef class Context:
         while index >= 0 and (<tuple>self.scene_passes[index])[0] is not stage_setup:
             index -= 1
         while len(self.scene_passes) > index >= 0:
-            stage_setup_, target = self.scene_passes.pop()
+            target = (<tuple>self.scene_passes.pop())[1]
             target.end()
 
     cpdef void reset_state(self):
