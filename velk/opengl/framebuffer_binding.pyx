@@ -5,6 +5,7 @@ back, and the clear knows which draw buffers hold data. Everything that velk bin
 up to date; a reset of the draw context, or another GL context becoming current, forgets it.
 """
 from velk.opengl.gl cimport glGetIntegerv
+from velk.opengl.gl_owner cimport add_gl_switch_hook
 from velk.opengl.glconst cimport (GL_DRAW_BUFFER0, GL_DRAW_FRAMEBUFFER_BINDING, GL_MAX_COLOR_ATTACHMENTS,
                                   GL_MAX_DRAW_BUFFERS, GL_NONE, GL_READ_FRAMEBUFFER_BINDING, GL_VIEWPORT)
 
@@ -86,10 +87,18 @@ cdef void note_deleted_framebuffer(GLuint framebuffer) nogil:
         _binding.read_framebuffer = 0
 
 
-cpdef void forget_framebuffer_binding():
-    """Forget the framebuffer bindings and viewport that velk remembers: call it after binding
-    framebuffers or setting the viewport with GL calls of your own (Context.reset_state() does)."""
+cdef void forget_binding_record() nogil:
     _binding.bindings_known = False
     _binding.viewport_known = False
     _binding.data_buffers = -1
     _binding.draw_complete = False
+
+
+cpdef void forget_framebuffer_binding():
+    """Forget the framebuffer bindings and viewport that velk remembers: call it after binding
+    framebuffers or setting the viewport with GL calls of your own (Context.reset_state() does)."""
+    forget_binding_record()
+
+
+# What was remembered belongs to the context it was taken in.
+add_gl_switch_hook(forget_binding_record)
