@@ -1,5 +1,7 @@
-"""Every drawable of the scene, held to the GL context it was made in: drawn in another it is refused by
-name and leaves nothing pending, and it draws as before once its own context is current again."""
+"""Every drawable of the scene, held to what it may draw on: one made in another GL context is refused
+by name and leaves nothing pending, and draws as before once its own context is current again; one
+drawn where there is no framebuffer (a context without a window, outside any pass) raises instead of
+leaving GL an error."""
 import gc
 
 import numpy as np
@@ -18,6 +20,8 @@ from velk.host import HeadlessContext, OrbitCamera
 from velk.opengl.buffers.offscreen_target import OffscreenTarget
 from velk.opengl.buffers.texture import Texture2D
 from velk.opengl.context import Context
+from velk.opengl.framebuffer_binding import forget_framebuffer_binding
+from velk.opengl.gl_errors import GlError
 from velk.opengl.stage_setup import StageSetup
 from velk.scene.display.cover_card import CoverCard
 from velk.scene.display.overlay_card import OverlayCard
@@ -168,6 +172,20 @@ def test_a_pane_arranger_of_another_context_reports_the_refusal_and_ends_its_fra
     assert reports
     assert all(report.error_type is RuntimeError and report.message.startswith(
         "DynamicSpriteMeshStore belongs to another GL context than the current one") for report in reports)
+    assert GL.glGetError() == GL.GL_NO_ERROR
+    frame.context.reset_state()
+
+
+@pytest.mark.parametrize("name, make, draw, refused", DRAWABLES, ids=NAMES)
+def test_a_drawable_drawn_where_there_is_no_framebuffer_raises_and_leaves_no_gl_error(frame, name, make, draw,
+                                                                                     refused):
+    drawable = make()
+    # The session's context has no window: outside any pass, framebuffer 0 is all there is.
+    GL.glBindFramebuffer(GL.GL_FRAMEBUFFER, 0)
+    forget_framebuffer_binding()
+    with pytest.raises(GlError, match=r"^Context.draw: the bound framebuffer is not complete \(status 0x8219\): "
+                                      r"the context has no default framebuffer"):
+        draw(drawable, frame)
     assert GL.glGetError() == GL.GL_NO_ERROR
     frame.context.reset_state()
 

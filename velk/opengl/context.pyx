@@ -20,8 +20,8 @@ from quallo.math_structs cimport float4
 from velk.opengl.gl cimport *
 from velk.opengl.glconst cimport *
 from velk.opengl.clear_state cimport ClearState
-from velk.opengl.framebuffer_binding cimport (data_draw_buffers, forget_framebuffer_binding, known_binding,
-                                              max_draw_buffers)
+from velk.opengl.framebuffer_binding cimport (FramebufferBinding, data_draw_buffers, forget_framebuffer_binding,
+                                              known_binding, max_draw_buffers, require_complete_draw_framebuffer)
 from velk.opengl.gl_errors cimport check_gl
 from velk.opengl.gl_owner cimport CurrentGlContext, current_gl_context, refresh_current_gl_context, require_owner_in
 from velk.opengl.glsl.program cimport Program, forget_block_bindings
@@ -38,9 +38,9 @@ from velk.opengl.raster_config.raster_config cimport RasterConfig
 from velk.opengl.raster_config.raster_epoch cimport raster_epoch
 from velk.opengl.raster_config.stencil_test cimport StencilTest
 from velk.opengl.texture_unit cimport TextureUnits
-from velk.opengl.gl_errors import GlError
 
 cdef unsigned long long* _raster_changes = raster_epoch()
+cdef FramebufferBinding* _binding = known_binding()
 cdef const CurrentGlContext* _current = current_gl_context()
 cdef GLenum STENCIL_FACES[2]
 STENCIL_FACES[:] = [GL_FRONT, GL_BACK]
@@ -284,6 +284,10 @@ cdef int issue_draw(Context context, GLenum primitive, int first, int count, Pas
     apply_pass_setup(context, pass_setup)
     if count == 0:
         return 0
+    # Drawing where nothing can be drawn (a context without a default framebuffer, outside any pass)
+    # would only leave a GL error behind.
+    if not _binding.draw_complete:
+        require_complete_draw_framebuffer("Context.draw")
     if pass_setup.vertex_array.has_index_buffer:
         if end > <long long>pass_setup.vertex_array.index_buffer.uploaded_count:
             raise ValueError("cannot draw %d indices from index %d: the index buffer has %d uploaded"
@@ -384,7 +388,6 @@ cdef class Context:
         cdef RasterState wanted
         cdef ClearValues* values = &self.clear_values
         cdef GLbitfield buffers
-        cdef GLenum status
         cdef float4 color
         if clear_state is None:
             raise TypeError("a ClearState is required, not None")
@@ -409,13 +412,10 @@ cdef class Context:
             if not self.state_known or values.stencil != clear_state._stencil:
                 glClearStencil(clear_state._stencil)
                 values.stencil = clear_state._stencil
-        if buffers and not known_binding().draw_complete:
+        if buffers and not _binding.draw_complete:
             # Clearing an incomplete framebuffer (or none, in a context without a window) is refused.
             # A velk frame buffer is complete by construction; others are asked once per binding.
-            status = glCheckFramebufferStatus(GL_DRAW_FRAMEBUFFER)
-            if status != GL_FRAMEBUFFER_COMPLETE:
-                raise GlError("Context.clear: the bound framebuffer is not complete (status 0x%x)" % status)
-            known_binding().draw_complete = known_binding().bindings_known
+            require_complete_draw_framebuffer("Context.clear")
         self.apply_state(&wanted)
         if buffers:
             glClear(buffers)
