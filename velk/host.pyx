@@ -10,7 +10,8 @@ from quallo.arguments cimport require_value
 from quallo.matrix4 cimport Matrix4
 from quallo.vector3 cimport Vector3
 from velk.opengl.camera cimport Camera
-from velk.opengl.framebuffer_binding cimport forget_framebuffer_binding
+from velk.opengl.gl_owner cimport (note_current_gl_context, refresh_current_gl_context, register_gl_context,
+                                   retire_gl_context)
 from velk.opengl.gl cimport (glewExperimental, glewInit, glewGetErrorString, glGetString, GLenum, GLint,
                              glBindBuffer, glBindFramebuffer, glGetIntegerv, glPixelStorei, glReadPixels)
 from velk.opengl.glconst cimport (GL_TRUE, GL_RENDERER, GL_VERSION, GL_PACK_ALIGNMENT, GL_PIXEL_PACK_BUFFER,
@@ -138,6 +139,9 @@ cdef class HeadlessContext:
             self._context = NULL
             raise GlContextError("cannot create an OpenGL %d.%d compatibility context (EGL error 0x%x)"
                                  % (major, minor, eglGetError()))
+        # EGL may hand out the handle of a context destroyed before: GL objects of that one must not
+        # pass for this one's.
+        register_gl_context(self._context)
         if width:
             surface_attributes[:] = [EGL_WIDTH, width, EGL_HEIGHT, height, EGL_NONE]
             self._surface = eglCreatePbufferSurface(display, config, surface_attributes)
@@ -161,6 +165,8 @@ cdef class HeadlessContext:
             # current): leave that one alone.
             if eglGetCurrentContext() == self._context:
                 eglMakeCurrent(self._display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT)
+                note_current_gl_context(NULL)
+            retire_gl_context(self._context)
             eglDestroyContext(self._display, self._context)
         if self._display != NULL and self._surface != NULL:
             eglDestroySurface(self._display, self._surface)
@@ -170,16 +176,18 @@ cdef class HeadlessContext:
     cpdef void make_current(self) except *:
         """Make this context current on the calling thread, with its default framebuffer if it has one."""
         cdef EGLSurface surface = self._surface if self._surface != NULL else EGL_NO_SURFACE
-        if eglGetCurrentContext() != self._context:
-            # What velk remembers of the framebuffer bindings belongs to the context it was taken in.
-            forget_framebuffer_binding()
+        # What velk remembers of GL state belongs to the context it was taken in: the record of the
+        # current context is brought up to date first, in case the host switched behind velk's back.
+        refresh_current_gl_context()
         if not eglMakeCurrent(self._display, surface, surface, self._context):
             raise GlContextError("cannot make the EGL context current (EGL error 0x%x)" % eglGetError())
+        note_current_gl_context(self._context)
 
     cpdef void release(self) except *:
         """Leave the calling thread with no current context, if this one is current."""
         if self._context != NULL and eglGetCurrentContext() == self._context:
             eglMakeCurrent(self._display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT)
+            note_current_gl_context(NULL)
 
     cpdef bytes read_pixels(self):
         """The default framebuffer's colour as RGBA8 bytes, rows bottom first (as write_png takes them).

@@ -19,6 +19,7 @@ from velk.opengl.buffers.vertex_array import VertexArray, VertexAttribute, Verte
 from velk.opengl.buffers.vertex_types import PosMeshStore
 from velk.opengl.clear_state import ClearState
 from velk.opengl.context import Context
+from velk.opengl.framebuffer_binding import forget_framebuffer_binding
 from velk.opengl.gl_errors import GlError
 from velk.opengl.glsl.program import Program
 from velk.opengl.pass_setup import PassSetup
@@ -378,6 +379,24 @@ def test_clearing_an_incomplete_framebuffer_raises_and_leaves_no_gl_error(contex
     GL.glBindFramebuffer(GL.GL_FRAMEBUFFER, 0)
     with pytest.raises(GlError, match=r"Context.clear: the bound framebuffer is not complete \(status 0x8219\)"):
         context.clear(ClearState())
+    assert GL.glGetError() == GL.GL_NO_ERROR
+
+
+@pytest.mark.parametrize("draw", [
+    lambda context, setup: context.draw(GL.GL_TRIANGLES, 6, setup),
+    lambda context, setup: context.draw_subset(GL.GL_TRIANGLES, 6, 6, setup),
+], ids=["draw", "draw_subset"])
+def test_a_draw_where_there_is_no_framebuffer_raises_and_leaves_no_gl_error(context, program, mesh, draw):
+    # The headless context has no window: outside any pass, framebuffer 0 is all there is.
+    GL.glBindFramebuffer(GL.GL_FRAMEBUFFER, 0)
+    forget_framebuffer_binding()
+    setup = PassSetup(RasterConfig(), program, mesh[0])
+    with pytest.raises(GlError, match=r"^Context.draw: the bound framebuffer is not complete \(status 0x8219\): the "
+                                      r"context has no default framebuffer"):
+        draw(context, setup)
+    assert GL.glGetError() == GL.GL_NO_ERROR
+    # A draw of nothing draws nothing, there as anywhere: it only sets state, and is no error.
+    context.draw(GL.GL_TRIANGLES, 0, setup)
     assert GL.glGetError() == GL.GL_NO_ERROR
 
 

@@ -58,6 +58,9 @@ cdef class Context:
     cdef Program current_program
     # The open scene passes, innermost last: (stage setup, its target) pairs.
     cdef list scene_passes
+    # The count of GL context switches (gl_owner.pxd) when the shadow was last true: another context
+    # made current since holds state the shadow knows nothing of.
+    cdef unsigned long long gl_switches
     cpdef void draw(self, GLenum primitive, int count, PassSetup pass_setup) except *
     cpdef void draw_subset(self, GLenum primitive, int first, int count, PassSetup pass_setup) except *
     cpdef void begin_scene(self, stage_setup) except *
@@ -65,6 +68,8 @@ cdef class Context:
     cpdef void reset_state(self)
     cpdef void clear(self, ClearState clear_state) except *
     cdef void close_stale_pass(self, stage_setup) except *
+    # Forget the shadow (not the records other modules keep), as after a switch of GL context.
+    cdef void forget_shadow(self)
     cdef int apply_state(self, const RasterState* wanted) except -1
 
 # What Context.draw and draw_subset do, as a plain function: the drawables' per-draw path when the

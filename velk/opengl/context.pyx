@@ -5,8 +5,13 @@ a run of draws with the same configuration costs one glBindVertexArray and one d
 GL nothing in a frame: what it needs (framebuffer bindings, draw buffers) is remembered, and GL errors
 are read only after state calls that can fail. Code that changes GL state behind its back must call
 reset_state() afterwards.
+
+The shadow belongs to one GL context. Every draw checks that its program and vertex array were made
+in the current one, and forgets the shadow when another context has become current since it was last
+true (see gl_owner.pxd); begin_scene() and reset_state() ask which context is current.
 """
 cimport cython
+from cpython.ref cimport PyObject
 from libc.stdint cimport uint64_t
 from libc.string cimport memcmp, memcpy
 
@@ -15,9 +20,10 @@ from quallo.math_structs cimport float4
 from velk.opengl.gl cimport *
 from velk.opengl.glconst cimport *
 from velk.opengl.clear_state cimport ClearState
-from velk.opengl.framebuffer_binding cimport (data_draw_buffers, forget_framebuffer_binding, known_binding,
-                                              max_draw_buffers)
+from velk.opengl.framebuffer_binding cimport (FramebufferBinding, data_draw_buffers, forget_framebuffer_binding,
+                                              known_binding, max_draw_buffers, require_complete_draw_framebuffer)
 from velk.opengl.gl_errors cimport check_gl
+from velk.opengl.gl_owner cimport CurrentGlContext, current_gl_context, refresh_current_gl_context, require_owner_in
 from velk.opengl.glsl.program cimport Program, forget_block_bindings
 from velk.opengl.pass_setup cimport PassSetup
 from velk.opengl.raster_config.blending cimport Blending
@@ -32,9 +38,10 @@ from velk.opengl.raster_config.raster_config cimport RasterConfig
 from velk.opengl.raster_config.raster_epoch cimport raster_epoch
 from velk.opengl.raster_config.stencil_test cimport StencilTest
 from velk.opengl.texture_unit cimport TextureUnits
-from velk.opengl.gl_errors import GlError
 
 cdef unsigned long long* _raster_changes = raster_epoch()
+cdef FramebufferBinding* _binding = known_binding()
+cdef const CurrentGlContext* _current = current_gl_context()
 cdef GLenum STENCIL_FACES[2]
 STENCIL_FACES[:] = [GL_FRONT, GL_BACK]
 
@@ -224,6 +231,12 @@ cdef int apply_raster_config(Context context, RasterConfig config) except -1:
     return 0
 
 
+# The shadow is true for the current GL context only: forget it when another one has become current.
+cdef inline void sync_shadow(Context context):
+    if context.gl_switches != _current.switches:
+        context.forget_shadow()
+
+
 # The steady path of every draw: the configuration applied last and unchanged since (no setter ran,
 # the shared colour and rectangle hold what was read) costs a few comparisons, the program current
 # already only its pending uploads.
@@ -232,6 +245,11 @@ cdef inline int apply_pass_setup(Context context, PassSetup pass_setup) except -
         raise ValueError("the pass setup has no program")
     if pass_setup.vertex_array is None:
         raise ValueError("the pass setup has no vertex array")
+    # Names of another context would reach whatever it holds under those numbers; the vertex array has
+    # checked its stores and index buffer as it was made.
+    require_owner_in(_current, pass_setup.program.gl_context, <PyObject*>pass_setup.program)
+    require_owner_in(_current, pass_setup.vertex_array.gl_context, <PyObject*>pass_setup.vertex_array)
+    sync_shadow(context)
     if pass_setup.raster_config is not None and not (
             pass_setup.raster_config is context.applied_config and _raster_changes[0] == context.applied_epoch
             and shared_values_unchanged(pass_setup.raster_config, &context.state)):
@@ -266,6 +284,10 @@ cdef int issue_draw(Context context, GLenum primitive, int first, int count, Pas
     apply_pass_setup(context, pass_setup)
     if count == 0:
         return 0
+    # Drawing where nothing can be drawn (a context without a default framebuffer, outside any pass)
+    # would only leave a GL error behind.
+    if not _binding.draw_complete:
+        require_complete_draw_framebuffer("Context.draw")
     if pass_setup.vertex_array.has_index_buffer:
         if end > <long long>pass_setup.vertex_array.index_buffer.uploaded_count:
             raise ValueError("cannot draw %d indices from index %d: the index buffer has %d uploaded"
@@ -286,6 +308,7 @@ cdef class Context:
     def __cinit__(self, *args, **kwargs):
         self.texture_units = TextureUnits()
         self.scene_passes = []
+        self.gl_switches = _current.switches
         self.current_program = None
         initial_gl_state(&self.state)
         self.state_known = False
@@ -313,6 +336,9 @@ cdef class Context:
         cdef ClearState clear_state = stage_setup.clear_state
         if target is None:
             raise ValueError("the stage setup has no frame_buffer to draw into")
+        # Once a frame: the host may have made another context current since the last one.
+        refresh_current_gl_context()
+        sync_shadow(self)
         self.close_stale_pass(stage_setup)
         target.begin()
         self.scene_passes.append((stage_setup, target))
@@ -337,31 +363,37 @@ cdef class Context:
         while index >= 0 and (<tuple>self.scene_passes[index])[0] is not stage_setup:
             index -= 1
         while len(self.scene_passes) > index >= 0:
-            stage_setup_, target = self.scene_passes.pop()
+            target = (<tuple>self.scene_passes.pop())[1]
             target.end()
 
     cpdef void reset_state(self):
         """Forget what GL holds: the next draw sets every state again. Call it after GL code of
         your own has changed state that the context manages (raster state, the current program,
-        texture units, uniform-block binding points)."""
+        texture units, uniform-block binding points), or made another GL context current."""
+        refresh_current_gl_context()
+        self.forget_shadow()
+        forget_block_bindings()
+        forget_framebuffer_binding()
+
+    cdef void forget_shadow(self):
         initial_gl_state(&self.state)
         self.state_known = False
         self.applied_config = None
         self.current_program = None
         self.texture_units.invalidate()
-        forget_block_bindings()
-        forget_framebuffer_binding()
+        self.gl_switches = _current.switches
 
     cpdef void clear(self, ClearState clear_state) except *:
         """Clear the bound framebuffer as `clear_state` says: all channels, the whole target."""
-        cdef RasterState wanted = self.state
+        cdef RasterState wanted
         cdef ClearValues* values = &self.clear_values
         cdef GLbitfield buffers
-        cdef GLenum status
         cdef float4 color
         if clear_state is None:
             raise TypeError("a ClearState is required, not None")
+        sync_shadow(self)
         buffers = clear_state._buffers
+        wanted = self.state
         # Masks and the clip rectangle of the last draw also bound what glClear touches.
         wanted.scissor_test = 0
         if buffers & GL_COLOR_BUFFER_BIT:
@@ -380,13 +412,10 @@ cdef class Context:
             if not self.state_known or values.stencil != clear_state._stencil:
                 glClearStencil(clear_state._stencil)
                 values.stencil = clear_state._stencil
-        if buffers and not known_binding().draw_complete:
+        if buffers and not _binding.draw_complete:
             # Clearing an incomplete framebuffer (or none, in a context without a window) is refused.
             # A velk frame buffer is complete by construction; others are asked once per binding.
-            status = glCheckFramebufferStatus(GL_DRAW_FRAMEBUFFER)
-            if status != GL_FRAMEBUFFER_COMPLETE:
-                raise GlError("Context.clear: the bound framebuffer is not complete (status 0x%x)" % status)
-            known_binding().draw_complete = known_binding().bindings_known
+            require_complete_draw_framebuffer("Context.clear")
         self.apply_state(&wanted)
         if buffers:
             glClear(buffers)

@@ -32,4 +32,8 @@ cdef void note_framebuffer(GLuint framebuffer, long data_buffers, bint complete)
 cdef void note_viewport(GLint x, GLint y, GLint width, GLint height) nogil
 # A framebuffer about to be deleted: GL binds 0 where it was bound.
 cdef void note_deleted_framebuffer(GLuint framebuffer) nogil
+# GlError naming `operation` unless the bound draw framebuffer is complete. Asked of GL only when the
+# record does not know it yet; the answer is kept until the binding changes, so a steady frame asks
+# nothing. In a context without a default framebuffer, framebuffer 0 is never complete.
+cdef int require_complete_draw_framebuffer(str operation) except -1
 cpdef void forget_framebuffer_binding()

@@ -4,9 +4,12 @@ A frame then asks GL nothing: the target's begin() saves what this record holds 
 back, and the clear knows which draw buffers hold data. Everything that velk binds or sets keeps it
 up to date; a reset of the draw context, or another GL context becoming current, forgets it.
 """
-from velk.opengl.gl cimport glGetIntegerv
-from velk.opengl.glconst cimport (GL_DRAW_BUFFER0, GL_DRAW_FRAMEBUFFER_BINDING, GL_MAX_COLOR_ATTACHMENTS,
+from velk.opengl.gl cimport GLenum, glCheckFramebufferStatus, glGetIntegerv
+from velk.opengl.gl_owner cimport add_gl_switch_hook
+from velk.opengl.glconst cimport (GL_DRAW_BUFFER0, GL_DRAW_FRAMEBUFFER, GL_DRAW_FRAMEBUFFER_BINDING,
+                                  GL_FRAMEBUFFER_COMPLETE, GL_FRAMEBUFFER_UNDEFINED, GL_MAX_COLOR_ATTACHMENTS,
                                   GL_MAX_DRAW_BUFFERS, GL_NONE, GL_READ_FRAMEBUFFER_BINDING, GL_VIEWPORT)
+from velk.opengl.gl_errors import GlError
 
 cdef FramebufferBinding _binding
 _binding.bindings_known = False
@@ -15,6 +18,8 @@ _binding.data_buffers = -1
 _binding.draw_complete = False
 cdef GLint _max_draw_buffers = 0
 cdef GLint _max_color_attachments = 0
+cdef str NO_DEFAULT_FRAMEBUFFER = (": the context has no default framebuffer, so nothing can be drawn or "
+                                   "cleared until a pass on a render target begins")
 
 
 cdef FramebufferBinding* framebuffer_binding() nogil:
@@ -98,10 +103,32 @@ cdef void note_deleted_framebuffer(GLuint framebuffer) nogil:
         _binding.read_framebuffer = 0
 
 
-cpdef void forget_framebuffer_binding():
-    """Forget the framebuffer bindings and viewport that velk remembers: call it after binding
-    framebuffers or setting the viewport with GL calls of your own (Context.reset_state() does)."""
+cdef int require_complete_draw_framebuffer(str operation) except -1:
+    cdef FramebufferBinding* binding = framebuffer_binding()
+    cdef GLenum status
+    if binding.draw_complete:
+        return 0
+    status = glCheckFramebufferStatus(GL_DRAW_FRAMEBUFFER)
+    if status != GL_FRAMEBUFFER_COMPLETE:
+        raise GlError("%s: the bound framebuffer is not complete (status 0x%x)%s" % (
+            operation, status, NO_DEFAULT_FRAMEBUFFER if status == GL_FRAMEBUFFER_UNDEFINED else ""))
+    # Kept until the binding changes: the bindings are known by now.
+    binding.draw_complete = True
+    return 0
+
+
+cdef void forget_binding_record() nogil:
     _binding.bindings_known = False
     _binding.viewport_known = False
     _binding.data_buffers = -1
     _binding.draw_complete = False
+
+
+cpdef void forget_framebuffer_binding():
+    """Forget the framebuffer bindings and viewport that velk remembers: call it after binding
+    framebuffers or setting the viewport with GL calls of your own (Context.reset_state() does)."""
+    forget_binding_record()
+
+
+# What was remembered belongs to the context it was taken in.
+add_gl_switch_hook(forget_binding_record)

@@ -3,11 +3,14 @@
 `TextureUnits` binds only what differs from its record. The record keeps per-object serials, which
 are never reused, rather than GL names, which are: a deleted texture or sampler can never match it
 again, so an object that inherits a recycled name is always bound. (GL itself unbinds a deleted
-object; the record's stale serial then only costs one bind.)
+object; the record's stale serial then only costs one bind.) The record is of the units of one GL
+context: it is forgotten when another becomes current, and textures and samplers of another context
+are refused.
 """
 from velk.opengl.buffers.texture cimport Texture, new_serial
 from velk.opengl.gl cimport *
 from velk.opengl.gl_errors cimport check_gl, require_context
+from velk.opengl.gl_owner cimport current_gl_context, owner_is_current, require_owner, serial_for_new_object
 from velk.opengl.glconst cimport *
 
 cdef unsigned long long NOTHING = 0
@@ -45,7 +48,7 @@ cdef class TextureSampler:
         self.mag_filter = mag_filter
         self.wrap_s = wrap_s
         self.wrap_t = wrap_t
-        require_context("TextureSampler()")
+        self.gl_context = serial_for_new_object("TextureSampler()")
         glGenSamplers(1, &self.gl_id)
         self.serial = new_serial()
         glSamplerParameteri(self.gl_id, GL_TEXTURE_MIN_FILTER, min_filter)
@@ -57,7 +60,7 @@ cdef class TextureSampler:
         check_gl("TextureSampler(0x%x, 0x%x, 0x%x, 0x%x)" % (min_filter, mag_filter, wrap_s, wrap_t))
 
     def __dealloc__(self):
-        if self.gl_id != 0:
+        if self.gl_id != 0 and owner_is_current(self.gl_context):
             glDeleteSamplers(1, &self.gl_id)
 
 
@@ -84,6 +87,8 @@ cdef class TextureUnits:
         if unit >= <GLuint>self.unit_count:
             raise IndexError("texture unit %d of %d" % (unit, self.unit_count))
         texture.require_target("TextureUnits.set_texture")
+        require_owner(texture.gl_context, texture)
+        self.sync()
         cdef size_t slot = 2 * unit + (1 if texture.target == GL_TEXTURE_2D_ARRAY else 0)
         if self.bound_textures[slot] == texture.serial:
             return
@@ -95,14 +100,23 @@ cdef class TextureUnits:
         """Attach `sampler` to `unit`, or detach any with None, unless that is the case already."""
         if unit >= <GLuint>self.unit_count:
             raise IndexError("texture unit %d of %d" % (unit, self.unit_count))
-        cdef unsigned long long serial = NOTHING if sampler is None else sampler.serial
+        cdef unsigned long long serial = NOTHING
+        if sampler is not None:
+            require_owner(sampler.gl_context, sampler)
+            serial = sampler.serial
+        self.sync()
         if self.bound_samplers[unit] == serial:
             return
         glBindSampler(unit, 0 if sampler is None else sampler.gl_id)
         self.bound_samplers[unit] = serial
 
+    cdef void sync(self):
+        if self.gl_switches != current_gl_context().switches:
+            self.invalidate()
+
     cpdef void invalidate(self):
         """Forget the record, after code outside the context has bound textures or samplers."""
+        self.gl_switches = current_gl_context().switches
         self.active_unit = -1
         cdef size_t i
         for i in range(self.bound_textures.size()):

@@ -18,13 +18,16 @@ from velk.opengl.buffers.index_buffer cimport IntIndexBuffer
 from velk.opengl.buffers.vertex_array cimport VertexArray
 from velk.opengl.context cimport Context, issue_draw
 from velk.opengl.gl cimport GLenum, glBindVertexArray
+from velk.opengl.gl_owner cimport require_owner
 from velk.opengl.glsl.program cimport Program, Uniform, UniformBlock
 from velk.opengl.pass_setup cimport PassSetup
 
 
 # The program's "StageSetupBlock" reads from `stage_setup.param_store` (any object with that
-# attribute; the store must be a ParamStore).
+# attribute; the store must be a ParamStore). The first step of a draw: a program of another GL context
+# is named here, before its blocks meet the stage setup's store.
 cdef inline int bind_stage_setup(Program program, stage_setup) except -1:
+    require_owner(program.gl_context, program)
     (<UniformBlock>program._uniform_blocks["StageSetupBlock"]).bind(stage_setup.param_store)
     return 0
 

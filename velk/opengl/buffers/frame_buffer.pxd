@@ -7,6 +7,8 @@ from velk.opengl.gl cimport GLenum, GLint, GLuint
 
 cdef class FrameBuffer:
     cdef readonly GLuint gl_id
+    # The serial of the GL context setup() made it in (gl_owner.pxd).
+    cdef unsigned int gl_context
     cdef readonly int width
     cdef readonly int height
     cdef readonly Texture2D depth_texture

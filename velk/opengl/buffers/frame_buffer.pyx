@@ -8,6 +8,7 @@ from velk.opengl.buffers.texture cimport Texture2D, TextureParameter2D
 from velk.opengl.framebuffer_binding cimport (framebuffer_binding, max_color_attachments, note_deleted_framebuffer,
                                               note_framebuffer, note_viewport)
 from velk.opengl.gl cimport *
+from velk.opengl.gl_owner cimport owner_is_current, require_owner, serial_for_new_object
 from velk.opengl.glconst cimport *
 
 from velk.opengl.buffers.texture import TextureParameters2D
@@ -31,7 +32,7 @@ cdef class FrameBuffer:
         self.attachment_names = []
 
     def __dealloc__(self):
-        if self.gl_id != 0:
+        if self.gl_id != 0 and owner_is_current(self.gl_context):
             note_deleted_framebuffer(self.gl_id)
             glDeleteFramebuffers(1, &self.gl_id)
 
@@ -42,6 +43,7 @@ cdef class FrameBuffer:
         """Create the framebuffer object and its depth-stencil texture."""
         if self.gl_id != 0:
             raise RuntimeError("the frame buffer is set up already")
+        self.gl_context = serial_for_new_object("FrameBuffer.setup")
         self.depth_texture = Texture2D(texels(self.width), texels(self.height), DEPTH_PARAMETERS,
                                        GL_DEPTH24_STENCIL8, GL_DEPTH_STENCIL, GL_UNSIGNED_INT_24_8)
         glGenFramebuffers(1, &self.gl_id)
@@ -66,6 +68,7 @@ cdef class FrameBuffer:
         """
         if self.gl_id == 0:
             raise RuntimeError("setup() must run before colour attachments are added")
+        require_owner(self.gl_context, self)
         cdef GLint limit = max_color_attachments()
         cdef GLuint index = <GLuint>self.draw_buffers.size()
         if <GLint>index >= limit:
@@ -106,6 +109,7 @@ cdef class FrameBuffer:
             raise RuntimeError("setup() must run before the frame buffer is drawn into")
         if self.begun:
             raise RuntimeError("FrameBuffer.begin: this frame buffer's pass has begun already; end() it first")
+        require_owner(self.gl_context, self)
         # Saved from what velk remembers of GL, not asked of it: a frame makes no GL queries.
         self.saved = framebuffer_binding()[0]
         glBindFramebuffer(GL_FRAMEBUFFER, self.gl_id)
@@ -118,6 +122,7 @@ cdef class FrameBuffer:
     cdef int check_pass_open(self, str operation) except -1:
         if not self.begun:
             raise RuntimeError("%s: no pass of this frame buffer has begun" % operation)
+        require_owner(self.gl_context, self)
         cdef GLint bound = framebuffer_binding().draw_framebuffer
         if <GLuint>bound != self.gl_id:
             raise RuntimeError("%s: framebuffer %d of another pass is bound; passes end in the reverse order "
@@ -141,6 +146,8 @@ cdef class FrameBuffer:
         """Give every attachment, the depth texture included, the new size; contents become undefined."""
         if width < 0 or height < 0:
             raise ValueError("a frame buffer cannot be %d x %d pixels" % (width, height))
+        if self.gl_id != 0:
+            require_owner(self.gl_context, self)
         self.width = width
         self.height = height
         cdef Texture2D texture

@@ -6,6 +6,8 @@ from velk.opengl.gl cimport GLuint
 # len() counts the indices held, which may be ahead of the upload.
 cdef class IntIndexBuffer:
     cdef readonly GLuint gl_id
+    # The serial of the GL context the buffer was made in (gl_owner.pxd).
+    cdef unsigned int gl_context
     cdef vector[GLuint] _indices
     # How many indices the last buffer_data() uploaded: what a draw can read.
     cdef readonly size_t uploaded_count

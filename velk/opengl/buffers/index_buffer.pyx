@@ -2,7 +2,8 @@
 cimport cython
 
 from velk.opengl.gl cimport GLuint, glBindBuffer, glBufferData, glDeleteBuffers, glGenBuffers
-from velk.opengl.gl_errors cimport check_gl, require_context
+from velk.opengl.gl_errors cimport check_gl
+from velk.opengl.gl_owner cimport owner_is_current, require_owner, serial_for_new_object
 from velk.opengl.glconst cimport GL_COPY_WRITE_BUFFER, GL_STATIC_DRAW
 
 
@@ -14,11 +15,11 @@ cdef class IntIndexBuffer:
     """
 
     def __cinit__(self, *args, **kwargs):
-        require_context(type(self).__name__ + "()")
+        self.gl_context = serial_for_new_object(type(self).__name__ + "()")
         glGenBuffers(1, &self.gl_id)
 
     def __dealloc__(self):
-        if self.gl_id != 0:
+        if self.gl_id != 0 and owner_is_current(self.gl_context):
             glDeleteBuffers(1, &self.gl_id)
 
     def __len__(self):
@@ -46,6 +47,7 @@ cdef class IntIndexBuffer:
         """Replace the GL copy with every index held."""
         # The element-array binding belongs to whichever vertex array is bound; uploading through the
         # copy-write target leaves every vertex array as it is.
+        require_owner(self.gl_context, self)
         glBindBuffer(GL_COPY_WRITE_BUFFER, self.gl_id)
         glBufferData(GL_COPY_WRITE_BUFFER, self._indices.size() * sizeof(GLuint),
                      self._indices.data() if not self._indices.empty() else NULL, GL_STATIC_DRAW)

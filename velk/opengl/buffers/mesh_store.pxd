@@ -6,6 +6,8 @@ from velk.opengl.gl cimport GLuint
 # (bind() through the table, one glBufferData over the whole record array, unbind() through the table).
 cdef class MeshStore:
     cdef GLuint _gl_id
+    # The serial of the GL context the buffer was made in (gl_owner.pxd); bind() refuses another.
+    cdef unsigned int _gl_context
     cpdef void bind(self) except *
     cpdef void unbind(self) except *
     cpdef void buffer_data(self) except *

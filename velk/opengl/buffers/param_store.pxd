@@ -7,6 +7,8 @@ cdef class ParamStore:
     cdef GLuint gl_id
     # Never reused within the process, unlike GL names: what uniform-block binding points remember.
     cdef unsigned long long serial
+    # The serial of the GL context the buffer was made in (gl_owner.pxd).
+    cdef unsigned int gl_context
     cdef int size_in_bytes
     cdef unsigned char* host_data
     # Copies `size` bytes into the host copy at `offset`; no GL call, no range check.

@@ -6,7 +6,8 @@ from libc.string cimport memcpy
 from quallo.vector4f cimport Vector4f
 from velk.opengl.buffers.texture cimport new_serial
 from velk.opengl.gl cimport glBindBuffer, glBindVertexArray, glBufferData, glDeleteBuffers, glGenBuffers
-from velk.opengl.gl_errors cimport check_gl, require_context
+from velk.opengl.gl_errors cimport check_gl
+from velk.opengl.gl_owner cimport owner_is_current, require_owner, serial_for_new_object
 from velk.opengl.glconst cimport GL_DYNAMIC_DRAW, GL_UNIFORM_BUFFER
 from quallo.arguments cimport refuse_none
 
@@ -20,7 +21,7 @@ cdef class ParamStore:
     """
 
     def __cinit__(self, int size_in_bytes):
-        require_context(type(self).__name__ + "()")
+        self.gl_context = serial_for_new_object(type(self).__name__ + "()")
         glGenBuffers(1, &self.gl_id)
         self.serial = new_serial()
         self.size_in_bytes = size_in_bytes
@@ -35,7 +36,7 @@ cdef class ParamStore:
     def __dealloc__(self):
         free(self.host_data)
         self.host_data = NULL
-        if self.gl_id != 0:
+        if self.gl_id != 0 and owner_is_current(self.gl_context):
             glDeleteBuffers(1, &self.gl_id)
 
     # Callers keep offset + size within the copy; this stays free of checks for the per-frame path.
@@ -50,6 +51,7 @@ cdef class ParamStore:
         self.set_data(offset, data.data_ptr(), 16)
 
     cpdef bind(self):
+        require_owner(self.gl_context, self)
         glBindBuffer(GL_UNIFORM_BUFFER, self.gl_id)
 
     cpdef unbind(self):
@@ -57,6 +59,7 @@ cdef class ParamStore:
 
     # A vertex array left bound would be no business of a uniform upload; leave none bound.
     cpdef buffer_data(self):
+        require_owner(self.gl_context, self)
         glBindVertexArray(0)
         self.bind()
         glBufferData(GL_UNIFORM_BUFFER, self.size_in_bytes, self.host_data, GL_DYNAMIC_DRAW)

@@ -3,6 +3,8 @@ from velk.opengl.gl cimport GLuint
 
 cdef class ReadbackStore:
     cdef GLuint gl_id
+    # The serial of the GL context the buffer was made in (gl_owner.pxd).
+    cdef unsigned int gl_context
     cdef unsigned int width
     cdef unsigned int height
     cpdef void bind(self) except *

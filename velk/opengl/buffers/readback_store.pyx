@@ -10,7 +10,8 @@ from libc.stdint cimport PTRDIFF_MAX
 from velk.opengl.framebuffer_binding cimport (FramebufferBinding, asked_binding, framebuffer_binding,
                                              max_color_attachments)
 from velk.opengl.gl cimport *
-from velk.opengl.gl_errors cimport check_gl, require_context
+from velk.opengl.gl_errors cimport check_gl
+from velk.opengl.gl_owner cimport owner_is_current, require_owner, serial_for_new_object
 from velk.opengl.glconst cimport *
 
 
@@ -18,15 +19,16 @@ cdef class ReadbackStore:
     """A pixel-pack buffer of `width` x `height` 32-bit floats."""
 
     def __cinit__(self, int width, int height):
-        require_context("ReadbackStore()")
+        self.gl_context = serial_for_new_object("ReadbackStore()")
         glGenBuffers(1, &self.gl_id)
         self.resize(width, height)
 
     def __dealloc__(self):
-        if self.gl_id != 0:
+        if self.gl_id != 0 and owner_is_current(self.gl_context):
             glDeleteBuffers(1, &self.gl_id)
 
     cpdef void bind(self) except *:
+        require_owner(self.gl_context, self)
         glBindBuffer(GL_PIXEL_PACK_BUFFER, self.gl_id)
 
     cpdef void unbind(self) except *:
@@ -34,6 +36,7 @@ cdef class ReadbackStore:
 
     cpdef void buffer_data(self) except *:
         # Binds nothing itself: resize() has made this store's buffer the bound one.
+        require_owner(self.gl_context, self)
         cdef unsigned long long size = <unsigned long long>self.width * self.height * 4
         if size > <unsigned long long>PTRDIFF_MAX:
             raise MemoryError("ReadbackStore.buffer_data: %d x %d floats exceed any buffer"
@@ -44,6 +47,7 @@ cdef class ReadbackStore:
     cpdef void read_target(self, GLuint target_id, GLuint width, GLuint height):
         # With a pack buffer bound, glReadPixels writes to offset 0 of it on the GPU; GL checks the
         # region against the buffer only loosely, so it is checked here before the driver writes.
+        require_owner(self.gl_context, self)
         if (width > <GLuint>INT_MAX or height > <GLuint>INT_MAX
                 or <unsigned long long>width * height > <unsigned long long>self.width * self.height):
             raise ValueError("ReadbackStore.read_target: a region of %d x %d pixels does not fit a store of "
@@ -96,6 +100,7 @@ cdef class ReadbackStore:
     cpdef void resize(self, int width, int height) except *:
         if width < 0 or height < 0:
             raise ValueError("a read-back store cannot be %d x %d pixels" % (width, height))
+        require_owner(self.gl_context, self)
         self.width = width
         self.height = height
         self.bind()

@@ -20,13 +20,16 @@ cdef class Texture:
     cdef readonly GLenum target
     # Never reused within the process, unlike GL names: what texture units remember as bound.
     cdef unsigned long long serial
+    # The serial of the GL context it was made in (gl_owner.pxd).
+    cdef unsigned int gl_context
     cdef readonly int width
     cdef readonly int height
     cdef readonly GLenum internal_format
     cdef readonly GLenum format
     cdef readonly GLenum component_type
     cdef readonly TextureParameter2D parameters
-    cdef GLuint bind_for_update(self)
+    # Bind it on the active unit and return what was bound there; RuntimeError in another GL context.
+    cdef GLuint bind_for_update(self) except? 0
     cdef void restore_binding(self, GLuint previous)
     cdef void finish_levels(self)
     # Raise TypeError for a plain Texture, which has no GL target.

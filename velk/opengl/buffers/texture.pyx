@@ -8,7 +8,8 @@ previous binding back afterwards: the draw context's record of what each unit ho
 """
 from velk.image_file cimport DecodedImage, read_image
 from velk.opengl.gl cimport *
-from velk.opengl.gl_errors cimport check_gl, require_context
+from velk.opengl.gl_errors cimport check_gl
+from velk.opengl.gl_owner cimport owner_is_current, require_owner, serial_for_new_object
 from velk.opengl.glconst cimport *
 
 cdef unsigned long long _next_serial = 0
@@ -81,17 +82,18 @@ cdef class Texture:
     """One GL texture object, owned: its name is deleted with the wrapper."""
 
     def __cinit__(self, *args, **kwargs):
-        require_context(type(self).__name__ + "()")
+        self.gl_context = serial_for_new_object(type(self).__name__ + "()")
         glGenTextures(1, &self.gl_id)
         self.serial = new_serial()
         self.parameters = DEFAULT_PARAMETERS
 
     def __dealloc__(self):
-        if self.gl_id != 0:
+        if self.gl_id != 0 and owner_is_current(self.gl_context):
             glDeleteTextures(1, &self.gl_id)
 
-    cdef GLuint bind_for_update(self):
+    cdef GLuint bind_for_update(self) except? 0:
         cdef GLint previous = 0
+        require_owner(self.gl_context, self)
         glGetIntegerv(binding_query(self.target), &previous)
         glBindTexture(self.target, self.gl_id)
         return <GLuint>previous
@@ -202,6 +204,7 @@ cdef class Texture2D(Texture):
         """Reallocate at a new size; the contents become undefined. The same size changes nothing."""
         if width == self.width and height == self.height:
             return
+        require_owner(self.gl_context, self)
         check_size(width, height)
         self.width = width
         self.height = height

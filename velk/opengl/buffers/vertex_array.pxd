@@ -24,6 +24,9 @@ cdef class VertexDescription:
 # otherwise arrays, and unbind() leaves vertex array 0 bound.
 cdef class VertexArray:
     cdef readonly GLuint gl_id
+    # The serial of the GL context it was made in (gl_owner.pxd), which its stores and index buffer
+    # were made in too.
+    cdef unsigned int gl_context
     cdef readonly VertexDescription description
     cdef readonly IntIndexBuffer index_buffer
     cdef readonly bint has_index_buffer

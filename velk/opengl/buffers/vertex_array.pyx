@@ -6,7 +6,8 @@ from velk.opengl.buffers.mesh_store cimport MeshStore
 from velk.opengl.gl cimport (GLenum, GLint, GLuint, glBindBuffer, glBindVertexArray, glDeleteVertexArrays,
                              glEnableVertexAttribArray, glGenVertexArrays, glGetBufferParameteriv, glGetIntegerv,
                              glVertexAttribPointer)
-from velk.opengl.gl_errors cimport check_gl, require_context
+from velk.opengl.gl_errors cimport check_gl
+from velk.opengl.gl_owner cimport owner_is_current, require_owner, serial_for_new_object
 from velk.opengl.glconst cimport *
 from quallo.arguments cimport refuse_none
 
@@ -88,12 +89,16 @@ cdef class VertexArray:
     def __cinit__(self, VertexDescription description not None, IntIndexBuffer index_buffer):
         cdef VertexAttribute attribute
         cdef GLint locations = 0
-        require_context("VertexArray()")
+        self.gl_context = serial_for_new_object("VertexArray()")
         glGetIntegerv(GL_MAX_VERTEX_ATTRIBS, &locations)
         for attribute in description._attributes:
             if attribute.location >= <GLuint>locations:
                 raise ValueError("VertexArray: attribute location %d is beyond the driver's %d"
                                  % (attribute.location, locations))
+            # A vertex array object is a container of one context: it cannot read another's buffers.
+            require_owner(attribute.buffer._gl_context, attribute.buffer)
+        if index_buffer is not None:
+            require_owner(index_buffer.gl_context, index_buffer)
         self.description = description
         self.index_buffer = index_buffer
         self.has_index_buffer = index_buffer is not None
@@ -112,7 +117,7 @@ cdef class VertexArray:
         check_gl("VertexArray")
 
     def __dealloc__(self):
-        if self.gl_id != 0:
+        if self.gl_id != 0 and owner_is_current(self.gl_context):
             glDeleteVertexArrays(1, &self.gl_id)
 
     # The buffers' sizes are asked of GL only when a draw reaches past what they were last found to
@@ -141,6 +146,7 @@ cdef class VertexArray:
 
     cpdef void bind(self) except *:
         """Make this the current vertex array."""
+        require_owner(self.gl_context, self)
         glBindVertexArray(self.gl_id)
 
     cpdef void unbind(self) except *:

@@ -42,6 +42,8 @@ cdef class UniformBlock:
     # even when the driver rounds data_size up to the block's alignment.
     cdef readonly GLint used_size
     cdef readonly ParamStore param_store
+    # The serial of the GL context of its program (gl_owner.pxd): a store of another one is refused.
+    cdef unsigned int gl_context
     cpdef void bind(self, ParamStore param_store) except *
     # glBindBufferBase of the attached store's buffer to `binding`, unless the point holds it already.
     cdef void bind_buffer(self)
@@ -51,6 +53,8 @@ cdef class UniformBlock:
 # values and block attachments that changed since the last upload, and nothing else.
 cdef class Program:
     cdef readonly GLuint gl_id
+    # The serial of the GL context it was made in (gl_owner.pxd).
+    cdef unsigned int gl_context
     cdef readonly str vertex_path
     cdef readonly str fragment_path
     cdef readonly str geometry_path

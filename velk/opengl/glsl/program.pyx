@@ -9,7 +9,8 @@ message that names the file and quotes the log (mapped back to file and line whe
 Nothing here makes a GL call on a value change: assigning a uniform's `value` or binding a block to
 a parameter store only records it, and the program uploads what changed when a draw context applies
 it with `use()` or `apply_pending()`. A program, its uniforms' values and its blocks' bindings need
-the GL context that built the program; it must be current when the program is destroyed.
+the GL context that built the program: using it in another raises RuntimeError, and dropping it while
+another is current leaves its name to that context, whose destruction frees it.
 """
 cimport cython
 from cpython.ref cimport Py_INCREF, Py_XDECREF, PyObject
@@ -20,7 +21,7 @@ from sys import intern
 from types import MappingProxyType
 
 from velk.opengl.gl cimport *
-from velk.opengl.gl_errors cimport require_context
+from velk.opengl.gl_owner cimport add_gl_switch_hook, owner_is_current, require_owner, serial_for_new_object
 from velk.opengl.glconst cimport *
 from velk.opengl.glsl.input_slot cimport InputSlot
 from velk.opengl.glsl.shader_diagnostic cimport ShaderDiagnostic, create_shader_diagnostic_from_string
@@ -116,12 +117,20 @@ cdef GLuint _binding_point(str block_name) except? 0:
     return point
 
 
-cpdef void forget_block_bindings():
-    """Forget which parameter store each uniform-block binding point holds, after GL code of your own
-    has bound buffers there: the next draw of each block binds its store again."""
+cdef void forget_stores_at_points() nogil:
     cdef size_t point
     for point in range(_store_at_point.size()):
         _store_at_point[point] = UNKNOWN
+
+
+cpdef void forget_block_bindings():
+    """Forget which parameter store each uniform-block binding point holds, after GL code of your own
+    has bound buffers there: the next draw of each block binds its store again."""
+    forget_stores_at_points()
+
+
+# The binding points of another context hold what that context bound there.
+add_gl_switch_hook(forget_stores_at_points)
 
 
 @cython.auto_pickle(False)
@@ -340,6 +349,11 @@ cdef class UniformBlock:
         """Read the block from `param_store` from the program's next use on."""
         if param_store is None:
             raise TypeError("uniform block '%s' needs a ParamStore, not None" % self.name)
+        if param_store.gl_context != self.gl_context:
+            # A block reads the stores of its program's context only: name whichever of the two is not
+            # the current context's.
+            require_owner(self.gl_context, self)
+            require_owner(param_store.gl_context, param_store)
         if param_store.size_in_bytes < self.used_size:
             raise ValueError("a parameter store of %d bytes is too small for uniform block '%s', whose members "
                              "end at byte %d" % (param_store.size_in_bytes, self.name, self.used_size))
@@ -375,7 +389,7 @@ cdef class Program:
         if geometry_path is not None:
             stages.append((GL_GEOMETRY_SHADER, load_shader_source(geometry_path)))
 
-        require_context("Program()")
+        self.gl_context = serial_for_new_object("Program()")
         self.gl_id = glCreateProgram()
         try:
             for stage, source in stages:
@@ -396,7 +410,7 @@ cdef class Program:
 
         self._inputs = _read_inputs(self.gl_id)
         uniforms = _read_uniforms(self.gl_id)
-        blocks = _read_uniform_blocks(self.gl_id)
+        blocks = _read_uniform_blocks(self.gl_id, self.gl_context)
         # Interned names: the drawables look uniforms and blocks up by literal names every draw, which
         # then match by identity instead of by comparing the text.
         self._uniforms = {intern(uniform.name): uniform for uniform in uniforms}
@@ -418,9 +432,9 @@ cdef class Program:
             Py_XDECREF(item)
         self._uniform_items.clear()
         self._block_items.clear()
-        if self.gl_id:
+        if self.gl_id and owner_is_current(self.gl_context):
             glDeleteProgram(self.gl_id)
-            self.gl_id = 0
+        self.gl_id = 0
 
     property uniforms:
         """Read-only mapping of uniform name to `Uniform`; an unknown name raises KeyError."""
@@ -439,6 +453,7 @@ cdef class Program:
 
     cpdef void use(self) except *:
         """Make the program current and upload what changed since its last use."""
+        require_owner(self.gl_context, self)
         glUseProgram(self.gl_id)
         self.apply_pending()
 
@@ -547,7 +562,7 @@ cdef GLint _block_used_size(GLuint program, GLuint block_index) except -1:
     return end
 
 
-cdef list _read_uniform_blocks(GLuint program):
+cdef list _read_uniform_blocks(GLuint program, unsigned int gl_context):
     cdef list blocks = []
     cdef GLint count = 0
     cdef GLint longest = 0
@@ -568,6 +583,7 @@ cdef list _read_uniform_blocks(GLuint program):
         block.index = index
         block.data_size = data_size
         block.used_size = _block_used_size(program, index)
+        block.gl_context = gl_context
         glUniformBlockBinding(program, index, block.binding)
         blocks.append(block)
     return blocks
