@@ -169,9 +169,9 @@ def test_a_pane_arranger_of_another_context_reports_the_refusal_and_ends_its_fra
     with unraisable_reports() as reports:
         arranger.draw(frame.context, None)
     window.release()
-    assert reports
-    assert all(report.error_type is RuntimeError and report.message.startswith(
-        "DynamicSpriteMeshStore belongs to another GL context than the current one") for report in reports)
+    [report] = reports
+    assert report.error_type is RuntimeError
+    assert report.message.startswith("DynamicSpriteMeshStore belongs to another GL context than the current one")
     assert GL.glGetError() == GL.GL_NO_ERROR
     frame.context.reset_state()
 

@@ -21,7 +21,13 @@ def test_shaders_see_the_ellipsoid_that_python_code_reads():
     framebuffer, texture = GL.glGenFramebuffers(1), GL.glGenTextures(1)
     previous_framebuffer, viewport = integer(GL.GL_FRAMEBUFFER_BINDING), GL.glGetIntegerv(GL.GL_VIEWPORT)
     vertex_array = GL.glGenVertexArrays(1)
+    # Whatever raster state earlier drawing left (velk keeps what it set) must not touch the values.
+    GL.glPushAttrib(GL.GL_ENABLE_BIT | GL.GL_COLOR_BUFFER_BIT)
     try:
+        for capability in (GL.GL_BLEND, GL.GL_DEPTH_TEST, GL.GL_STENCIL_TEST, GL.GL_SCISSOR_TEST,
+                           GL.GL_CULL_FACE):
+            GL.glDisable(capability)
+        GL.glColorMask(True, True, True, True)
         GL.glBindTexture(GL.GL_TEXTURE_2D, texture)
         GL.glTexImage2D(GL.GL_TEXTURE_2D, 0, GL.GL_RGBA32F, 1, 1, 0, GL.GL_RGBA, GL.GL_FLOAT, None)
         GL.glBindTexture(GL.GL_TEXTURE_2D, 0)
@@ -33,6 +39,7 @@ def test_shaders_see_the_ellipsoid_that_python_code_reads():
         GL.glDrawArrays(GL.GL_TRIANGLES, 0, 3)
         drawn = np.frombuffer(GL.glReadPixels(0, 0, 1, 1, GL.GL_RGBA, GL.GL_FLOAT, outputType=bytes), np.float32)
     finally:
+        GL.glPopAttrib()
         GL.glBindVertexArray(0)
         GL.glUseProgram(0)
         GL.glBindFramebuffer(GL.GL_FRAMEBUFFER, previous_framebuffer)
