@@ -89,6 +89,30 @@ def no_gl_error_left(request):
         pytest.fail("GL error left pending by %s: %s" % (request.node.nodeid, ", ".join(errors)))
 
 
+
+@pytest.fixture
+def made_elsewhere(gl_context):
+    """make(factory, fate): the factory's object, made while a new context is current; the session's
+    context is current again afterwards, and the new one is kept alive or destroyed as `fate` says."""
+    import gc
+    from velk.host import HeadlessContext
+    others = []
+
+    def make(factory, fate):
+        others.append(HeadlessContext())
+        try:
+            return factory()
+        finally:
+            gl_context.make_current()
+            if fate == "destroyed":
+                others.clear()
+                gc.collect()
+
+    yield make
+    gl_context.make_current()
+    others.clear()
+    gc.collect()
+
 WINDOW_SIZE = (96, 64)
 _window_context = None
 

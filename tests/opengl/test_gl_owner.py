@@ -119,30 +119,11 @@ def block(gl_context):
     return program.uniform_blocks["StageSetupBlock"]
 
 
-@pytest.fixture
-def other_context(gl_context):
-    """A second GL context, current while the test makes objects in it; the session's is current again
-    once the test calls `done_making(fate)`, the other one then kept alive or destroyed."""
-    made = {"context": HeadlessContext()}
-
-    def done_making(fate):
-        gl_context.make_current()
-        if fate == "destroyed":
-            del made["context"]
-            gc.collect()
-
-    yield done_making
-    gl_context.make_current()
-    made.clear()
-    gc.collect()
-
-
 @pytest.mark.parametrize("fate", ["alive", "destroyed"])
 @pytest.mark.parametrize("case, make, use, refused", USES, ids=[case for case, *_ in USES])
-def test_an_object_of_another_context_is_refused_by_name_and_touches_nothing(other_context, block, fate, case, make,
+def test_an_object_of_another_context_is_refused_by_name_and_touches_nothing(made_elsewhere, block, fate, case, make,
                                                                             use, refused):
-    made = make()
-    other_context(fate)
+    made = made_elsewhere(make, fate)
     context = Context()
     before = bindings()
     with pytest.raises(RuntimeError, match=r"^%s belongs to another GL context than the current one: make the "
@@ -155,9 +136,8 @@ def test_an_object_of_another_context_is_refused_by_name_and_touches_nothing(oth
     assert GL.glGetError() == GL.GL_NO_ERROR
 
 
-def test_an_offscreen_target_of_another_context_reports_its_refusal_and_binds_nothing(other_context):
-    target = OffscreenTarget(4, 4)
-    other_context("alive")
+def test_an_offscreen_target_of_another_context_reports_its_refusal_and_binds_nothing(made_elsewhere):
+    target = made_elsewhere(lambda: OffscreenTarget(4, 4), "alive")
     before = bindings()
     with unraisable_reports() as reports:
         target.begin()

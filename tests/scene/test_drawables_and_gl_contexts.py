@@ -121,28 +121,6 @@ def frame(gl_context):
     return Frame()
 
 
-@pytest.fixture
-def made_elsewhere(gl_context):
-    """make(factory, fate): the factory's object, made in a new context; the session's context is then
-    current again, and the new one is kept alive or destroyed as `fate` says."""
-    others = []
-
-    def make(factory, fate):
-        others.append(HeadlessContext())
-        try:
-            return factory()
-        finally:
-            gl_context.make_current()
-            if fate == "destroyed":
-                others.clear()
-                gc.collect()
-
-    yield make
-    gl_context.make_current()
-    others.clear()
-    gc.collect()
-
-
 @pytest.mark.parametrize("fate", ["alive", "destroyed"])
 @pytest.mark.parametrize("name, make, draw, refused", DRAWABLES, ids=NAMES)
 def test_a_drawable_of_another_context_is_refused_by_name(made_elsewhere, frame, fate, name, make, draw, refused):
