@@ -106,6 +106,9 @@ except MemoryError as error:
 """
 
 
+# AddressSanitizer reserves terabytes of shadow memory up front: a cap on the address space cannot be set
+# under it (tools/run asan), so running out of memory is shown only in an uninstrumented run.
+@pytest.mark.skipif("libasan" in os.environ.get("LD_PRELOAD", ""), reason="the address space cannot be capped")
 def test_no_memory_for_a_table_raises_memory_error():
     """With the address space capped, the glyph whose table cannot be had raises and keeps reading zeros;
     the glyphs kerned before it keep their amounts, and it gets its table once memory is there."""
