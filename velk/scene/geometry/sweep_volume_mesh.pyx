@@ -79,6 +79,11 @@ cdef class StepWatch:
         self.failed = True
         self.previous(report)
 
+    cdef bint quad_failed(self, SweepVolumeMesh mesh, Vector3 v0, Vector3 v1, Vector3 v2, Vector3 v3):
+        """One quad through the mesh's table of operations; whether a step of the builder has failed."""
+        mesh.add_vertices(v0, v1, v2, v3)
+        return self.failed
+
 
 @cython.auto_pickle(False)
 @cython.no_gc
@@ -163,18 +168,16 @@ cdef class SweepVolumeMesh:
             for i in range(self.az_precision):
                 a0 = step * i + self.az_min
                 a1 = step * (i + 1) + self.az_min
-                self.add_vertices(rounded_point(a0, self.el_min, self.near_range),
-                                  rounded_point(a0, self.el_min, self.far_range),
-                                  rounded_point(a1, self.el_min, self.near_range),
-                                  rounded_point(a1, self.el_min, self.far_range))
-                if watch.failed:
+                if watch.quad_failed(self, rounded_point(a0, self.el_min, self.near_range),
+                                     rounded_point(a0, self.el_min, self.far_range),
+                                     rounded_point(a1, self.el_min, self.near_range),
+                                     rounded_point(a1, self.el_min, self.far_range)):
                     return
                 if HALF_PI - self.el_max > EPSILON:
-                    self.add_vertices(rounded_point(a0, self.el_max, self.near_range),
-                                      rounded_point(a0, self.el_max, self.far_range),
-                                      rounded_point(a1, self.el_max, self.near_range),
-                                      rounded_point(a1, self.el_max, self.far_range))
-                    if watch.failed:
+                    if watch.quad_failed(self, rounded_point(a0, self.el_max, self.near_range),
+                                         rounded_point(a0, self.el_max, self.far_range),
+                                         rounded_point(a1, self.el_max, self.near_range),
+                                         rounded_point(a1, self.el_max, self.far_range)):
                         return
 
     # Rounded azimuth walls: one quad per elevation step at az_min, then at az_max.
@@ -189,17 +192,15 @@ cdef class SweepVolumeMesh:
             for j in range(self.el_precision):
                 e0 = step * j + self.el_min
                 e1 = step * (j + 1) + self.el_min
-                self.add_vertices(rounded_point(self.az_min, e0, self.near_range),
-                                  rounded_point(self.az_min, e0, self.far_range),
-                                  rounded_point(self.az_min, e1, self.near_range),
-                                  rounded_point(self.az_min, e1, self.far_range))
-                if watch.failed:
+                if watch.quad_failed(self, rounded_point(self.az_min, e0, self.near_range),
+                                     rounded_point(self.az_min, e0, self.far_range),
+                                     rounded_point(self.az_min, e1, self.near_range),
+                                     rounded_point(self.az_min, e1, self.far_range)):
                     return
-                self.add_vertices(rounded_point(self.az_max, e0, self.near_range),
-                                  rounded_point(self.az_max, e0, self.far_range),
-                                  rounded_point(self.az_max, e1, self.near_range),
-                                  rounded_point(self.az_max, e1, self.far_range))
-                if watch.failed:
+                if watch.quad_failed(self, rounded_point(self.az_max, e0, self.near_range),
+                                     rounded_point(self.az_max, e0, self.far_range),
+                                     rounded_point(self.az_max, e1, self.near_range),
+                                     rounded_point(self.az_max, e1, self.far_range)):
                     return
 
     # Rounded range caps: per azimuth and elevation step a near quad (away from the origin) and a far one.
@@ -220,17 +221,15 @@ cdef class SweepVolumeMesh:
                     e0 = el_step * j + self.el_min
                     e1 = el_step * (j + 1) + self.el_min
                     if near_cap:
-                        self.add_vertices(rounded_point(a0, e0, self.near_range),
-                                          rounded_point(a0, e1, self.near_range),
-                                          rounded_point(a1, e0, self.near_range),
-                                          rounded_point(a1, e1, self.near_range))
-                        if watch.failed:
+                        if watch.quad_failed(self, rounded_point(a0, e0, self.near_range),
+                                             rounded_point(a0, e1, self.near_range),
+                                             rounded_point(a1, e0, self.near_range),
+                                             rounded_point(a1, e1, self.near_range)):
                             return
-                    self.add_vertices(rounded_point(a0, e0, self.far_range),
-                                      rounded_point(a0, e1, self.far_range),
-                                      rounded_point(a1, e0, self.far_range),
-                                      rounded_point(a1, e1, self.far_range))
-                    if watch.failed:
+                    if watch.quad_failed(self, rounded_point(a0, e0, self.far_range),
+                                         rounded_point(a0, e1, self.far_range),
+                                         rounded_point(a1, e0, self.far_range),
+                                         rounded_point(a1, e1, self.far_range)):
                         return
 
     # Flat elevation strips: one quad per azimuth step at el_min, and at el_max below the zenith.
@@ -247,18 +246,16 @@ cdef class SweepVolumeMesh:
             for i in range(self.az_precision):
                 a0 = step * i + self.az_min
                 a1 = step * (i + 1) + self.az_min
-                self.add_vertices(flat_point(a0, self.el_min, self.near_range, top_sine),
-                                  flat_point(a0, self.el_min, self.far_range, top_sine),
-                                  flat_point(a1, self.el_min, self.near_range, top_sine),
-                                  flat_point(a1, self.el_min, self.far_range, top_sine))
-                if watch.failed:
+                if watch.quad_failed(self, flat_point(a0, self.el_min, self.near_range, top_sine),
+                                     flat_point(a0, self.el_min, self.far_range, top_sine),
+                                     flat_point(a1, self.el_min, self.near_range, top_sine),
+                                     flat_point(a1, self.el_min, self.far_range, top_sine)):
                     return
                 if HALF_PI - self.el_max > EPSILON:
-                    self.add_vertices(flat_point(a0, self.el_max, self.near_range, top_sine),
-                                      flat_point(a0, self.el_max, self.far_range, top_sine),
-                                      flat_point(a1, self.el_max, self.near_range, top_sine),
-                                      flat_point(a1, self.el_max, self.far_range, top_sine))
-                    if watch.failed:
+                    if watch.quad_failed(self, flat_point(a0, self.el_max, self.near_range, top_sine),
+                                         flat_point(a0, self.el_max, self.far_range, top_sine),
+                                         flat_point(a1, self.el_max, self.near_range, top_sine),
+                                         flat_point(a1, self.el_max, self.far_range, top_sine)):
                         return
 
     # Flat azimuth walls: one quad at az_min, one at az_max.
@@ -266,11 +263,10 @@ cdef class SweepVolumeMesh:
         cdef double top_sine = sin(self.el_max)
         cdef StepWatch watch
         with StepWatch() as watch:
-            self.add_vertices(flat_point(self.az_min, self.el_min, self.near_range, top_sine),
-                              flat_point(self.az_min, self.el_min, self.far_range, top_sine),
-                              flat_point(self.az_min, self.el_max, self.near_range, top_sine),
-                              flat_point(self.az_min, self.el_max, self.far_range, top_sine))
-            if watch.failed:
+            if watch.quad_failed(self, flat_point(self.az_min, self.el_min, self.near_range, top_sine),
+                                 flat_point(self.az_min, self.el_min, self.far_range, top_sine),
+                                 flat_point(self.az_min, self.el_max, self.near_range, top_sine),
+                                 flat_point(self.az_min, self.el_max, self.far_range, top_sine)):
                 return
         self.add_vertices(flat_point(self.az_max, self.el_min, self.near_range, top_sine),
                           flat_point(self.az_max, self.el_min, self.far_range, top_sine),
