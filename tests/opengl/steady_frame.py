@@ -20,13 +20,11 @@ def main():
 
     from OpenGL import GL
 
-    from quallo.vector3f import Vector3f
     from quallo.vector4f import Vector4f
+    from tests.opengl.position_mesh import position_mesh
     from tests.shader_roots import use_test_shaders
-    from velk.opengl.buffers.index_buffer import IntIndexBuffer
     from velk.opengl.buffers.offscreen_target import OffscreenTarget
-    from velk.opengl.buffers.vertex_array import VertexArray, VertexAttribute, VertexDescription
-    from velk.opengl.buffers.vertex_types import PosMeshStore
+    from velk.opengl.buffers.vertex_array import VertexArray
     from velk.opengl.context import Context
     from velk.opengl.glsl.program import Program
     from velk.opengl.pass_setup import PassSetup
@@ -35,15 +33,7 @@ def main():
 
     use_test_shaders()
     program = Program("glsl_tests\\flat_vs.glsl", "glsl_tests\\flat_fs.glsl", None)
-    store, indices = PosMeshStore(), IntIndexBuffer()
-    for index, (x, y) in enumerate(((-1, -1), (1, -1), (1, 1), (-1, -1), (1, 1), (-1, 1))):
-        store.add(Vector3f(x, y, 0.0))
-        indices.add(index)
-    store.buffer_data()
-    indices.buffer_data()
-    description = VertexDescription()
-    description.add_attribute(VertexAttribute(store, 0, 3, GL.GL_FLOAT, False, 0))
-    vertex_array = VertexArray(description, indices)
+    vertex_array = VertexArray(*position_mesh(((-1, -1), (1, -1), (1, 1), (-1, -1), (1, 1), (-1, 1))))
     # Two setups taking turns, so that state changes within the frame too.
     blended = RasterConfig()
     blended.blending.enabled = True

@@ -12,6 +12,7 @@ from quallo.rectanglei import Rectanglei
 from quallo.vector3f import Vector3f
 from quallo.vector4f import Vector4f
 from tests.gl_drawing import RenderTarget
+from tests.opengl.position_mesh import position_mesh
 from velk.opengl.buffers.default_target import DefaultTarget
 from velk.opengl.buffers.index_buffer import IntIndexBuffer
 from velk.opengl.buffers.offscreen_target import OffscreenTarget
@@ -44,16 +45,7 @@ def quad(x0, y0, x1, y1, clockwise=False):
 
 @pytest.fixture(scope="module")
 def mesh():
-    store = PosMeshStore()
-    indices = IntIndexBuffer()
-    corners = quad(-1, -1, 1, 1) + quad(-1, -1, 0, 1) + quad(-1, -1, 1, 1, clockwise=True)
-    for index, (x, y) in enumerate(corners):
-        store.add(Vector3f(x, y, 0.0))
-        indices.add(index)
-    store.buffer_data()
-    indices.buffer_data()
-    description = VertexDescription()
-    description.add_attribute(VertexAttribute(store, 0, 3, GL.GL_FLOAT, False, 0))
+    description, indices = position_mesh(quad(-1, -1, 1, 1) + quad(-1, -1, 0, 1) + quad(-1, -1, 1, 1, clockwise=True))
     return VertexArray(description, indices), VertexArray(description, None)
 
 

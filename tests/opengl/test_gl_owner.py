@@ -6,8 +6,8 @@ import gc
 import pytest
 from OpenGL import GL
 
-from quallo.vector3f import Vector3f
 from tests.gl_queries import bound_buffer, buffer_bytes, integer, texture_image
+from tests.opengl.position_mesh import position_mesh
 from tests.unraisable import unraisable_reports
 from velk.host import HeadlessContext
 from velk.opengl.buffers.frame_buffer import FrameBuffer
@@ -43,15 +43,7 @@ def bindings():
 
 def mesh():
     """A vertex array over a store of three positions and an index buffer of three indices."""
-    store, indices = PosMeshStore(), IntIndexBuffer()
-    for index, (x, y) in enumerate(((-1, -1), (1, -1), (-1, 1))):
-        store.add(Vector3f(x, y, 0.0))
-        indices.add(index)
-    store.buffer_data()
-    indices.buffer_data()
-    description = VertexDescription()
-    description.add_attribute(VertexAttribute(store, 0, 3, GL.GL_FLOAT, False, 0))
-    return VertexArray(description, indices)
+    return VertexArray(*position_mesh(((-1, -1), (1, -1), (-1, 1))))
 
 
 def flat_program():
