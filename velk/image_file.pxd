@@ -4,5 +4,5 @@ cdef class DecodedImage:
     cdef readonly int height
     cdef readonly int channels
 
-cpdef DecodedImage read_image(str path, int channels=*)
+cpdef DecodedImage read_image(str path, int channels=*, int max_side=*)
 cpdef void write_png(str path, int width, int height, int channels, const unsigned char[::1] pixels) except *

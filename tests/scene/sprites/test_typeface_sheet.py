@@ -10,6 +10,7 @@ from tests.gl_queries import texture_image
 from tests.scene.sprites.typefaces import HEADER, write_typeface
 
 F32 = np.float32
+HEADER_BYTES = [line.encode() for line in HEADER]
 
 
 def load(path):
@@ -308,6 +309,20 @@ def test_bad_descriptors_name_the_file_and_line(tmp_path, lines, error, line):
     message = str(raised.value)
     assert path in message
     assert ("line %d:" % line in message) == (line != 0)
+
+
+@pytest.mark.parametrize("text, line", [
+    (b"\n".join(HEADER_BYTES + [b"char id=65 x=0 y=0 width=1 height=1 \xff"]), 4),
+    # A CR LF and a lone CR end a line each, as a text file reads them.
+    (b"\r\n".join(HEADER_BYTES[:2]) + b"\rpage id=0 file=\"p\xe9ge.png\"\n", 3),
+])
+def test_a_descriptor_that_is_not_utf8_names_the_file_and_line(tmp_path, text, line):
+    path = write_typeface(tmp_path, HEADER)
+    with open(path, "wb") as descriptor:
+        descriptor.write(text)
+    with pytest.raises(ValueError) as raised:
+        TypefaceSheet().load_file(path)
+    assert str(raised.value).startswith("%s, line %d: not UTF-8 text: byte 0x" % (path, line))
 
 
 def test_a_failed_load_keeps_what_it_did(tmp_path, typeface_fields):

@@ -173,7 +173,7 @@ cdef class Texture2D(Texture):
     def from_file(str path not None, TextureParameter2D parameters=None):
         """An RGBA8 texture holding the image file at `path` (a filesystem path), mipmapped when
         `parameters` samples mipmaps."""
-        cdef DecodedImage image = read_image(path, 4)
+        cdef DecodedImage image = read_image(path, 4, max_texture_size())
         check_size(image.width, image.height)
         cdef Texture2D texture = Texture2D.__new__(Texture2D)
         if parameters is not None:
@@ -245,7 +245,7 @@ cdef class TextureArray2D(Texture):
         """Fill `layer` with the image file at `path`, which must have the array's size."""
         if layer < 0 or layer >= self.layers:
             raise IndexError("layer %d of a texture array of %d layers" % (layer, self.layers))
-        cdef DecodedImage image = read_image(path, 4)
+        cdef DecodedImage image = read_image(path, 4, max_texture_size())
         if image.width != self.width or image.height != self.height:
             raise ValueError("%s is %d x %d pixels, the layers are %d x %d"
                              % (path, image.width, image.height, self.width, self.height))

@@ -10,6 +10,7 @@ through which includes.
 import os
 import re
 
+from velk.data_file cimport read_regular_file
 from velk.resource cimport get_path
 from velk.opengl.glsl.glsl_reference_include cimport get_include_text
 from velk.opengl.glsl.shader_diagnostic cimport glsl_error_report
@@ -43,8 +44,7 @@ cpdef ShaderSource load_shader_source(str relative_path):
 
 
 cdef str _read(str file_path):
-    with open(file_path, encoding="utf-8") as source_file:
-        return source_file.read()
+    return read_regular_file(file_path).decode("utf-8")
 
 
 cdef _expand(str name, str file_path, str text, list parents, list lines, set expanded):
@@ -75,7 +75,7 @@ cdef _expand(str name, str file_path, str text, list parents, list lines, set ex
             continue
         try:
             included = _read(include_path)
-        except OSError as error:
+        except (OSError, ValueError) as error:
             raise GlslException(_include_error(
                 parents, name, number, line, include_name,
                 "is neither a registered include text nor a readable file (%s)" % error))

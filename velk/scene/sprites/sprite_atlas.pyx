@@ -5,6 +5,7 @@ import json
 import os
 
 from quallo.vector2f cimport Vector2f
+from velk.data_file cimport read_regular_file
 from velk.image_file cimport DecodedImage, read_image
 
 
@@ -59,11 +60,11 @@ cdef class SpriteAtlas:
     """SpriteAtlas(path): the sprites of the JSON description at `path` and the image beside it."""
 
     def __init__(self, str path):
-        with open(path, "r", encoding="utf-8") as f:
-            try:
-                description = json.load(f)
-            except ValueError as error:
-                raise ValueError("%s: not a sprite atlas description: %s" % (path, error)) from None
+        text = read_regular_file(path)
+        try:
+            description = json.loads(text.decode("utf-8"))
+        except ValueError as error:
+            raise ValueError("%s: not a sprite atlas description: %s" % (path, error)) from None
         if type(description) is not dict:
             raise ValueError("%s: the description must be a JSON object" % path)
         image = description.get("image")

@@ -11,11 +11,13 @@ cimport cython
 from libc.math cimport isfinite
 from libc.stdlib cimport calloc, free
 
+import io
 import os
 
 from quallo.vector2f cimport Vector2f
 from quallo.vector4f cimport Vector4f
 from velk.opengl.buffers.record_array cimport RecordArray
+from velk.data_file cimport read_regular_file
 from velk.opengl.buffers.texture cimport Texture2D
 from velk.scene.sprites.billboard_list cimport SpriteVertex
 from velk.scene.sprites.shell_words cimport split_words
@@ -223,14 +225,25 @@ cdef class TypefaceSheet:
         cdef str path = os.fsdecode(os.fspath(file_path))
         cdef _Located where = _Located(path)
         try:
-            with open(path) as stream:
-                lines = stream.readlines()
-            _read_descriptor(self, path, lines, where)
+            _read_descriptor(self, path, _descriptor_lines(read_regular_file(path), where), where)
         except Exception as error:
             located = where.error(error)
             if located is error:
                 raise
             raise located from error
+
+
+cdef list _descriptor_lines(bytes data, _Located where):
+    """The lines of a descriptor's UTF-8 text as a text file reads them: ends kept, a CR LF or a lone CR
+    read as a line feed."""
+    try:
+        text = data.decode("utf-8")
+    except UnicodeDecodeError as error:
+        before = data[:error.start].decode("utf-8")
+        where.line = before.replace("\r\n", "\n").replace("\r", "\n").count("\n") + 1
+        raise ValueError("not UTF-8 text: byte 0x%02x at offset %d: %s"
+                         % (data[error.start], error.start, error.reason)) from None
+    return io.StringIO(text, newline=None).readlines()
 
 
 cdef void _read_descriptor(TypefaceSheet sheet, str path, list lines, _Located where) except *:
