@@ -1,4 +1,5 @@
 import math
+import sys
 
 import numpy as np
 import pytest
@@ -282,6 +283,36 @@ def test_a_failing_step_ends_its_builder_with_one_report(rounded, el_max, good_f
     with unraisable_reports() as reports:
         mesh.build_z_faces() if rounded else mesh.build_z_flat_faces()
     assert len(reports) == 1 and faces(mesh) == (quads, tris)
+
+
+class FailsWhenDropped:
+    def __del__(self):
+        raise KeyError("an unrelated finaliser")
+
+
+def test_a_build_leaves_the_hosts_hook_to_the_host():
+    """Reports from elsewhere during a build reach the host's hook and do not stop the builder, and a hook
+    the host puts in place during a step is the one in place afterwards."""
+    hooks, chained = [], []
+
+    class Busy(SweepVolumeMesh):
+        def add_vertices(self, *corners):
+            hooks.append(sys.unraisablehook)
+            if len(hooks) == 3:
+                FailsWhenDropped()
+            if len(hooks) == 5:
+                sys.unraisablehook = chained.append
+            super().add_vertices(*corners)
+
+    arguments = (-PI / 4, PI / 4, 0.0, PI / 4, 1.0, 10.0, 4, 3, True)
+    with unraisable_reports() as reports:
+        host = sys.unraisablehook
+        mesh = Busy(*arguments)
+        assert sys.unraisablehook == chained.append
+    assert hooks[:5] == [host] * 5 and hooks[5:] == [chained.append] * (len(hooks) - 5)
+    assert [(report.error_type, report.message) for report in reports] == [(KeyError, "'an unrelated finaliser'")]
+    assert chained == []
+    assert faces(mesh) == faces(SweepVolumeMesh(*arguments))
 
 
 def test_the_volume_covers_its_projection():

@@ -31,6 +31,8 @@ cdef class SweepVolumeMesh:
     cdef int vertex_count
     cdef int index_count
     cdef bint is_rounded
+    # Set by an emitter whose own step failed, for the builder that called it.
+    cdef bint step_failed
     cpdef void build_x_faces(self)
     cpdef void build_y_faces(self)
     cpdef void build_z_faces(self)

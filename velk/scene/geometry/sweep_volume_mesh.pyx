@@ -7,7 +7,6 @@ ValueError in the constructor, before anything is built.
 cimport cython
 from libc.math cimport cos, sin
 from libcpp.vector cimport vector
-import sys
 
 from quallo.ds_math cimport double_single3_of, to_double_single3
 from quallo.math_structs cimport double_single3
@@ -16,6 +15,28 @@ from velk.opengl.gl cimport GLuint
 from velk.scene.geometry.mesh_frame cimport (add_quad_indices, add_triangle_indices, position_mappings,
                                              put_quad_indices, put_triangle_indices,
                                              upload_and_describe_positions, upload_records)
+
+cdef extern from *:
+    """
+    // Reports `error` as Cython reports the error of an operation that prints and swallows it: the
+    // traceback printed, then sys.unraisablehook called with the operation's qualified name.
+    static void velk_report_unraisable(const char* operation, PyObject* error) {
+        PyObject* type = (PyObject*)Py_TYPE(error);
+        PyObject* traceback = PyException_GetTraceback(error);
+        Py_INCREF(type);
+        Py_INCREF(error);
+        Py_XINCREF(traceback);
+        PyErr_Restore(type, error, traceback);
+        PyErr_PrintEx(1);
+        PyObject* name = PyUnicode_FromString(operation);
+        Py_INCREF(type);
+        Py_INCREF(error);
+        PyErr_Restore(type, error, traceback);
+        PyErr_WriteUnraisable(name != NULL ? name : Py_None);
+        Py_XDECREF(name);
+    }
+    """
+    void report_unraisable "velk_report_unraisable" (const char* operation, object error)
 
 cdef double HALF_PI = 1.5707963267948966
 cdef double TWO_PI = 6.283185307179586
@@ -40,49 +61,50 @@ cdef inline Vector3 flat_point(double azimuth, double elevation, double range_, 
 
 
 # One facet of a flat cap at range `range_`: a ring-sector quad, or at the zenith a triangle to the apex.
-cdef inline int add_flat_cap_facet(SweepVolumeMesh mesh, double a0, double a1, double range_,
-                                   double top_sine, bint fan) except -1:
+# Whether the step failed.
+cdef inline bint flat_cap_facet_failed(SweepVolumeMesh mesh, double a0, double a1, double range_,
+                                       double top_sine, bint fan):
     if fan:
-        mesh.add_single(flat_point(a0, mesh.el_min, range_, top_sine),
-                        new_vector3(0.0, top_sine * range_, 0.0),
-                        flat_point(a1, mesh.el_min, range_, top_sine))
-    else:
-        mesh.add_vertices(flat_point(a0, mesh.el_min, range_, top_sine),
-                          flat_point(a0, mesh.el_max, range_, top_sine),
-                          flat_point(a1, mesh.el_min, range_, top_sine),
-                          flat_point(a1, mesh.el_max, range_, top_sine))
-    return 0
+        return triangle_failed(mesh, flat_point(a0, mesh.el_min, range_, top_sine),
+                               new_vector3(0.0, top_sine * range_, 0.0),
+                               flat_point(a1, mesh.el_min, range_, top_sine))
+    return quad_failed(mesh, flat_point(a0, mesh.el_min, range_, top_sine),
+                       flat_point(a0, mesh.el_max, range_, top_sine),
+                       flat_point(a1, mesh.el_min, range_, top_sine),
+                       flat_point(a1, mesh.el_max, range_, top_sine))
 
 
-# An emitter reports its own error, or Cython the error of a Python override, and returns: a builder
-# cannot see it fail. While a builder's loop runs, this notes every report on its way to the hook that
-# was installed (which still gets it unchanged), so that the builder stops at its first failing step
-# instead of meeting the same error once per face left.
-@cython.auto_pickle(False)
-@cython.final
-cdef class StepWatch:
-    cdef object previous
-    cdef bint failed
+# A builder's steps: one face each through the mesh's emitter. Called through the table, an emitter
+# prints and swallows its error (its own or its Python override's), so a builder could not tell that a
+# step failed and would meet the same error once per face left. Here an override is called by name
+# instead, as the table would call it, and its error reported under the emitter's name, as the table
+# would report it; the base emitters report their own errors and note them in `step_failed`, also when
+# an override reaches them through super(). Each returns whether the step failed: the builder stops.
+cdef bint quad_failed(SweepVolumeMesh mesh, Vector3 v0, Vector3 v1, Vector3 v2, Vector3 v3):
+    if type(mesh) is not SweepVolumeMesh:
+        return call_failed(mesh, "add_vertices", (v0, v1, v2, v3))
+    mesh.step_failed = False
+    mesh.add_vertices(v0, v1, v2, v3)
+    return mesh.step_failed
 
-    def __enter__(self):
-        self.previous = sys.unraisablehook
-        sys.unraisablehook = self
-        return self
 
-    def __exit__(self, *exc):
-        if sys.unraisablehook is self:
-            sys.unraisablehook = self.previous
-        self.previous = None
-        return False
+cdef bint triangle_failed(SweepVolumeMesh mesh, Vector3 v0, Vector3 v1, Vector3 v2):
+    if type(mesh) is not SweepVolumeMesh:
+        return call_failed(mesh, "add_single", (v0, v1, v2))
+    mesh.step_failed = False
+    mesh.add_single(v0, v1, v2)
+    return mesh.step_failed
 
-    def __call__(self, report):
-        self.failed = True
-        self.previous(report)
 
-    cdef bint quad_failed(self, SweepVolumeMesh mesh, Vector3 v0, Vector3 v1, Vector3 v2, Vector3 v3):
-        """One quad through the mesh's table of operations; whether a step of the builder has failed."""
-        mesh.add_vertices(v0, v1, v2, v3)
-        return self.failed
+# A subclass's emitter, by name: its override if it has one, else the base emitter's Python entry.
+cdef bint call_failed(SweepVolumeMesh mesh, str emitter, tuple corners):
+    mesh.step_failed = False
+    try:
+        getattr(mesh, emitter)(*corners)
+    except BaseException as error:
+        report_unraisable(("velk.scene.geometry.sweep_volume_mesh.SweepVolumeMesh." + emitter).encode(), error)
+        return True
+    return mesh.step_failed
 
 
 @cython.auto_pickle(False)
@@ -160,48 +182,44 @@ cdef class SweepVolumeMesh:
         cdef double step = (self.az_max - self.az_min) / self.az_precision
         cdef double a0, a1
         cdef int i
-        cdef StepWatch watch
         if type(self) is SweepVolumeMesh and elevation_strips(self, step, cos(self.el_min), sin(self.el_min),
                                                               cos(self.el_max), sin(self.el_max)):
             return
-        with StepWatch() as watch:
-            for i in range(self.az_precision):
-                a0 = step * i + self.az_min
-                a1 = step * (i + 1) + self.az_min
-                if watch.quad_failed(self, rounded_point(a0, self.el_min, self.near_range),
-                                     rounded_point(a0, self.el_min, self.far_range),
-                                     rounded_point(a1, self.el_min, self.near_range),
-                                     rounded_point(a1, self.el_min, self.far_range)):
+        for i in range(self.az_precision):
+            a0 = step * i + self.az_min
+            a1 = step * (i + 1) + self.az_min
+            if quad_failed(self, rounded_point(a0, self.el_min, self.near_range),
+                           rounded_point(a0, self.el_min, self.far_range),
+                           rounded_point(a1, self.el_min, self.near_range),
+                           rounded_point(a1, self.el_min, self.far_range)):
+                return
+            if HALF_PI - self.el_max > EPSILON:
+                if quad_failed(self, rounded_point(a0, self.el_max, self.near_range),
+                               rounded_point(a0, self.el_max, self.far_range),
+                               rounded_point(a1, self.el_max, self.near_range),
+                               rounded_point(a1, self.el_max, self.far_range)):
                     return
-                if HALF_PI - self.el_max > EPSILON:
-                    if watch.quad_failed(self, rounded_point(a0, self.el_max, self.near_range),
-                                         rounded_point(a0, self.el_max, self.far_range),
-                                         rounded_point(a1, self.el_max, self.near_range),
-                                         rounded_point(a1, self.el_max, self.far_range)):
-                        return
 
     # Rounded azimuth walls: one quad per elevation step at az_min, then at az_max.
     cpdef void build_y_faces(self):
         cdef double step = (self.el_max - self.el_min) / self.el_precision
         cdef double e0, e1
         cdef int j
-        cdef StepWatch watch
         if type(self) is SweepVolumeMesh and rounded_walls(self, step):
             return
-        with StepWatch() as watch:
-            for j in range(self.el_precision):
-                e0 = step * j + self.el_min
-                e1 = step * (j + 1) + self.el_min
-                if watch.quad_failed(self, rounded_point(self.az_min, e0, self.near_range),
-                                     rounded_point(self.az_min, e0, self.far_range),
-                                     rounded_point(self.az_min, e1, self.near_range),
-                                     rounded_point(self.az_min, e1, self.far_range)):
-                    return
-                if watch.quad_failed(self, rounded_point(self.az_max, e0, self.near_range),
-                                     rounded_point(self.az_max, e0, self.far_range),
-                                     rounded_point(self.az_max, e1, self.near_range),
-                                     rounded_point(self.az_max, e1, self.far_range)):
-                    return
+        for j in range(self.el_precision):
+            e0 = step * j + self.el_min
+            e1 = step * (j + 1) + self.el_min
+            if quad_failed(self, rounded_point(self.az_min, e0, self.near_range),
+                           rounded_point(self.az_min, e0, self.far_range),
+                           rounded_point(self.az_min, e1, self.near_range),
+                           rounded_point(self.az_min, e1, self.far_range)):
+                return
+            if quad_failed(self, rounded_point(self.az_max, e0, self.near_range),
+                           rounded_point(self.az_max, e0, self.far_range),
+                           rounded_point(self.az_max, e1, self.near_range),
+                           rounded_point(self.az_max, e1, self.far_range)):
+                return
 
     # Rounded range caps: per azimuth and elevation step a near quad (away from the origin) and a far one.
     cpdef void build_z_faces(self):
@@ -210,27 +228,25 @@ cdef class SweepVolumeMesh:
         cdef bint near_cap = self.near_range >= EPSILON
         cdef double a0, a1, e0, e1
         cdef int i, j
-        cdef StepWatch watch
         if type(self) is SweepVolumeMesh and rounded_caps(self, az_step, el_step):
             return
-        with StepWatch() as watch:
-            for i in range(self.az_precision):
-                a0 = az_step * i + self.az_min
-                a1 = az_step * (i + 1) + self.az_min
-                for j in range(self.el_precision):
-                    e0 = el_step * j + self.el_min
-                    e1 = el_step * (j + 1) + self.el_min
-                    if near_cap:
-                        if watch.quad_failed(self, rounded_point(a0, e0, self.near_range),
-                                             rounded_point(a0, e1, self.near_range),
-                                             rounded_point(a1, e0, self.near_range),
-                                             rounded_point(a1, e1, self.near_range)):
-                            return
-                    if watch.quad_failed(self, rounded_point(a0, e0, self.far_range),
-                                         rounded_point(a0, e1, self.far_range),
-                                         rounded_point(a1, e0, self.far_range),
-                                         rounded_point(a1, e1, self.far_range)):
+        for i in range(self.az_precision):
+            a0 = az_step * i + self.az_min
+            a1 = az_step * (i + 1) + self.az_min
+            for j in range(self.el_precision):
+                e0 = el_step * j + self.el_min
+                e1 = el_step * (j + 1) + self.el_min
+                if near_cap:
+                    if quad_failed(self, rounded_point(a0, e0, self.near_range),
+                                   rounded_point(a0, e1, self.near_range),
+                                   rounded_point(a1, e0, self.near_range),
+                                   rounded_point(a1, e1, self.near_range)):
                         return
+                if quad_failed(self, rounded_point(a0, e0, self.far_range),
+                               rounded_point(a0, e1, self.far_range),
+                               rounded_point(a1, e0, self.far_range),
+                               rounded_point(a1, e1, self.far_range)):
+                    return
 
     # Flat elevation strips: one quad per azimuth step at el_min, and at el_max below the zenith.
     cpdef void build_x_flat_faces(self):
@@ -238,40 +254,36 @@ cdef class SweepVolumeMesh:
         cdef double top_sine = sin(self.el_max)
         cdef double a0, a1
         cdef int i
-        cdef StepWatch watch
         if type(self) is SweepVolumeMesh and elevation_strips(self, step, cos(self.el_min), top_sine,
                                                               cos(self.el_max), top_sine):
             return
-        with StepWatch() as watch:
-            for i in range(self.az_precision):
-                a0 = step * i + self.az_min
-                a1 = step * (i + 1) + self.az_min
-                if watch.quad_failed(self, flat_point(a0, self.el_min, self.near_range, top_sine),
-                                     flat_point(a0, self.el_min, self.far_range, top_sine),
-                                     flat_point(a1, self.el_min, self.near_range, top_sine),
-                                     flat_point(a1, self.el_min, self.far_range, top_sine)):
+        for i in range(self.az_precision):
+            a0 = step * i + self.az_min
+            a1 = step * (i + 1) + self.az_min
+            if quad_failed(self, flat_point(a0, self.el_min, self.near_range, top_sine),
+                           flat_point(a0, self.el_min, self.far_range, top_sine),
+                           flat_point(a1, self.el_min, self.near_range, top_sine),
+                           flat_point(a1, self.el_min, self.far_range, top_sine)):
+                return
+            if HALF_PI - self.el_max > EPSILON:
+                if quad_failed(self, flat_point(a0, self.el_max, self.near_range, top_sine),
+                               flat_point(a0, self.el_max, self.far_range, top_sine),
+                               flat_point(a1, self.el_max, self.near_range, top_sine),
+                               flat_point(a1, self.el_max, self.far_range, top_sine)):
                     return
-                if HALF_PI - self.el_max > EPSILON:
-                    if watch.quad_failed(self, flat_point(a0, self.el_max, self.near_range, top_sine),
-                                         flat_point(a0, self.el_max, self.far_range, top_sine),
-                                         flat_point(a1, self.el_max, self.near_range, top_sine),
-                                         flat_point(a1, self.el_max, self.far_range, top_sine)):
-                        return
 
     # Flat azimuth walls: one quad at az_min, one at az_max.
     cpdef void build_y_flat_faces(self):
         cdef double top_sine = sin(self.el_max)
-        cdef StepWatch watch
-        with StepWatch() as watch:
-            if watch.quad_failed(self, flat_point(self.az_min, self.el_min, self.near_range, top_sine),
-                                 flat_point(self.az_min, self.el_min, self.far_range, top_sine),
-                                 flat_point(self.az_min, self.el_max, self.near_range, top_sine),
-                                 flat_point(self.az_min, self.el_max, self.far_range, top_sine)):
-                return
-        self.add_vertices(flat_point(self.az_max, self.el_min, self.near_range, top_sine),
-                          flat_point(self.az_max, self.el_min, self.far_range, top_sine),
-                          flat_point(self.az_max, self.el_max, self.near_range, top_sine),
-                          flat_point(self.az_max, self.el_max, self.far_range, top_sine))
+        if quad_failed(self, flat_point(self.az_min, self.el_min, self.near_range, top_sine),
+                       flat_point(self.az_min, self.el_min, self.far_range, top_sine),
+                       flat_point(self.az_min, self.el_max, self.near_range, top_sine),
+                       flat_point(self.az_min, self.el_max, self.far_range, top_sine)):
+            return
+        quad_failed(self, flat_point(self.az_max, self.el_min, self.near_range, top_sine),
+                    flat_point(self.az_max, self.el_min, self.far_range, top_sine),
+                    flat_point(self.az_max, self.el_max, self.near_range, top_sine),
+                    flat_point(self.az_max, self.el_max, self.far_range, top_sine))
 
     # Flat range caps: per azimuth step a ring-sector quad, or an apex triangle at the zenith.
     cpdef void build_z_flat_faces(self):
@@ -281,38 +293,42 @@ cdef class SweepVolumeMesh:
         cdef bint fan = HALF_PI - self.el_max < EPSILON
         cdef double a0, a1
         cdef int i
-        cdef StepWatch watch
         if type(self) is SweepVolumeMesh and flat_caps(self, step, top_sine, near_cap, fan):
             return
-        with StepWatch() as watch:
-            for i in range(self.az_precision):
-                a0 = step * i + self.az_min
-                a1 = step * (i + 1) + self.az_min
-                if near_cap:
-                    add_flat_cap_facet(self, a0, a1, self.near_range, top_sine, fan)
-                    if watch.failed:
-                        return
-                add_flat_cap_facet(self, a0, a1, self.far_range, top_sine, fan)
-                if watch.failed:
-                    return
+        for i in range(self.az_precision):
+            a0 = step * i + self.az_min
+            a1 = step * (i + 1) + self.az_min
+            if near_cap and flat_cap_facet_failed(self, a0, a1, self.near_range, top_sine, fan):
+                return
+            if flat_cap_facet_failed(self, a0, a1, self.far_range, top_sine, fan):
+                return
 
     # The quad (v0, v1, v2), (v1, v3, v2) as four new records. Nothing is uploaded: after construction
-    # only the host copies grow. The counters move only once every step has succeeded.
+    # only the host copies grow. The counters move only once every step has succeeded; a failure is
+    # noted for the builder before the table reports it.
     cpdef void add_vertices(self, Vector3 v0, Vector3 v1, Vector3 v2, Vector3 v3):
-        self.mesh_store.add(v0)
-        self.mesh_store.add(v1)
-        self.mesh_store.add(v2)
-        self.mesh_store.add(v3)
-        add_quad_indices(self.indexbuffer, self.vertex_count)
+        try:
+            self.mesh_store.add(v0)
+            self.mesh_store.add(v1)
+            self.mesh_store.add(v2)
+            self.mesh_store.add(v3)
+            add_quad_indices(self.indexbuffer, self.vertex_count)
+        except BaseException:
+            self.step_failed = True
+            raise
         self.vertex_count += 4
         self.index_count += 6
 
     # The triangle (v0, v1, v2) as three new records, likewise.
     cpdef void add_single(self, Vector3 v0, Vector3 v1, Vector3 v2):
-        self.mesh_store.add(v0)
-        self.mesh_store.add(v1)
-        self.mesh_store.add(v2)
-        add_triangle_indices(self.indexbuffer, self.vertex_count)
+        try:
+            self.mesh_store.add(v0)
+            self.mesh_store.add(v1)
+            self.mesh_store.add(v2)
+            add_triangle_indices(self.indexbuffer, self.vertex_count)
+        except BaseException:
+            self.step_failed = True
+            raise
         self.vertex_count += 3
         self.index_count += 3
 
