@@ -169,3 +169,16 @@ def test_no_more_passes_open_than_the_attribute_stack_holds():
         ["DefaultTarget.begin: GL's attribute stack is full (%d entries); too many passes are open" % most] * 4
         + ["DefaultTarget.end: this target has no pass begun"] * 4)
     assert integer(GL.GL_ATTRIB_STACK_DEPTH) == 0
+
+
+def test_begin_with_no_context_current_says_so(gl_context):
+    target = DefaultTarget(4, 4)
+    gl_context.release()
+    try:
+        with unraisable_reports() as reports:
+            target.begin()
+    finally:
+        gl_context.make_current()
+    assert [report.message for report in reports] == [
+        "DefaultTarget.begin needs a current GL context, with GLEW initialised for it; none is current"]
+    assert integer(GL.GL_ATTRIB_STACK_DEPTH) == 0

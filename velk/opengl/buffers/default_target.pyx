@@ -7,6 +7,7 @@ from libc.string cimport memcpy
 
 from velk.opengl.framebuffer_binding cimport FramebufferBinding, known_binding, note_framebuffer, note_viewport
 from velk.opengl.gl cimport GLint, glBindFramebuffer, glGetIntegerv, glPopAttrib, glPushAttrib, glViewport
+from velk.opengl.gl_errors cimport require_context
 from velk.opengl.glconst cimport GL_ATTRIB_STACK_DEPTH, GL_FRAMEBUFFER, GL_MAX_ATTRIB_STACK_DEPTH, GL_VIEWPORT_BIT
 
 
@@ -44,6 +45,9 @@ cdef class DefaultTarget:
         cdef GLint depth = 0, most = 0
         glGetIntegerv(GL_ATTRIB_STACK_DEPTH, &depth)
         glGetIntegerv(GL_MAX_ATTRIB_STACK_DEPTH, &most)
+        if most == 0:
+            # Every compatibility context has a stack; with no context at all GL answers nothing.
+            require_context("DefaultTarget.begin")
         if depth >= most:
             raise RuntimeError("DefaultTarget.begin: GL's attribute stack is full (%d entries); too many passes "
                                "are open" % depth)
