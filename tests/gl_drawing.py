@@ -40,6 +40,10 @@ class RenderTarget:
         self._viewport = GL.glGetIntegerv(GL.GL_VIEWPORT)
         GL.glBindFramebuffer(GL.GL_FRAMEBUFFER, self.framebuffer)
         GL.glViewport(0, 0, self.width, self.height)
+        # Raw draws into it start from GL's initial raster state, whatever a test drawn before left on.
+        for capability in (GL.GL_BLEND, GL.GL_DEPTH_TEST, GL.GL_CULL_FACE, GL.GL_SCISSOR_TEST, GL.GL_STENCIL_TEST):
+            GL.glDisable(capability)
+        GL.glColorMask(True, True, True, True)
         GL.glClearColor(0, 0, 0, 0)
         GL.glClearDepth(1.0)
         GL.glClear(GL.GL_COLOR_BUFFER_BIT | GL.GL_DEPTH_BUFFER_BIT | GL.GL_STENCIL_BUFFER_BIT)

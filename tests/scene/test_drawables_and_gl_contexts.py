@@ -15,6 +15,7 @@ from quallo.vector2f import Vector2f
 from quallo.vector3 import Vector3
 from quallo.vector4f import Vector4f
 from tests.gl_drawing import RenderTarget
+from tests.gl_queries import integer
 from tests.unraisable import unraisable_reports
 from velk.host import HeadlessContext, OrbitCamera
 from velk.opengl.buffers.offscreen_target import OffscreenTarget
@@ -146,6 +147,11 @@ def test_a_pane_arranger_of_another_context_reports_the_refusal_and_ends_its_fra
     arranger.default_target.set_framebuffer_id(window.framebuffer)
     with unraisable_reports() as reports:
         arranger.draw(frame.context, None)
+    # The frame failed inside its interface pass, which stays open for the arranger's next draw; the
+    # session's later tests need GL's attribute stack as it was.
+    assert integer(GL.GL_ATTRIB_STACK_DEPTH) == 1
+    arranger.default_target.end()
+    assert integer(GL.GL_ATTRIB_STACK_DEPTH) == 0
     window.release()
     [report] = reports
     assert report.error_type is RuntimeError
