@@ -29,6 +29,8 @@ ORBIT_POINTS = 96
 TRAIL_SEGMENTS = 40
 TRAIL_SPAN = 0.06                 # of an orbit
 SATELLITE_SIZE = 160.0            # km
+LABEL_LIFT = 16.0                 # pixels from where a satellite is seen up to its label's centre
+SELECTION_SCALE = 0.75            # of the selection marker's picture
 
 NAMES = ["AURORA", "KESTREL", "MERIDIAN", "HALCYON", "VEGA", "TALON", "CIRRUS", "LYRA", "ORBITER",
          "SENTINEL", "PIONEER", "ZEPHYR"]
@@ -80,6 +82,13 @@ def hidden_by_earth(eye, point):
     root = math.sqrt(discriminant)
     enters, leaves = max((-b - root) / a, 0.0), min((-b + root) / a, 1.0)
     return (leaves - enters) * math.sqrt(a) > SIGHT_TOLERANCE
+
+
+def seen_at(camera, point):
+    """Where `camera` sees `point`: pixels from the middle of its viewport, x right and y up."""
+    ndc = camera.view_projection.transform_point(point)
+    viewport = camera.viewport
+    return ndc.x * viewport.width * 0.5, ndc.y * viewport.height * 0.5
 
 
 def rotation_between(source, target):
@@ -248,6 +257,9 @@ class GlobeScene:
         self.ui = UiSheet()
         self.station_marker = self.ui.sprite("marker_station")
         self.selection_marker = self.ui.sprite("marker_selection")
+        picture_min, picture_max = self.selection_marker.sprite_bounds_min, self.selection_marker.sprite_bounds_max
+        self.selection_half_width = (picture_max.x - picture_min.x) * SELECTION_SCALE * 0.5
+        self.selection_half_height = (picture_max.y - picture_min.y) * SELECTION_SCALE * 0.5
         self.labels = BillboardList()
         self.markers = BillboardList()
 
@@ -279,6 +291,31 @@ class GlobeScene:
         self.ground_track = [point.normalize().multiply(EARTH_RADIUS + 20.0) for point in self.selected.orbit] \
             if self.selected else []
         self.traces.time_offset = 1.0
+
+    def label_offsets(self, camera):
+        """Each satellite's label offset in the view of `camera`, by index: pixels (x right, y up) from
+        where the satellite is seen to its label's centre, LABEL_LIFT above it.
+
+        The selection marker is drawn over the labels, so no label may meet its picture: the selected
+        satellite's label stands on top of it, and another that would meet it hangs under it.
+        """
+        above = Vector2(0.0, LABEL_LIFT)
+        offsets = [above] * len(self.satellites)
+        selected = self.selected
+        if selected is None or hidden_by_earth(camera.eye, selected.position):
+            return offsets
+        marked_x, marked_y = seen_at(camera, selected.position)
+        for satellite in self.satellites:
+            # How far, centre to centre, a label must stay from the picture's to clear it.
+            clear_x = self.selection_half_width + satellite.label.width * 0.5
+            clear_y = self.selection_half_height + satellite.label.height * 0.5
+            if satellite is selected:
+                offsets[satellite.index] = Vector2(0.0, max(LABEL_LIFT, clear_y))
+                continue
+            x, y = seen_at(camera, satellite.position)
+            if abs(x - marked_x) < clear_x and abs(y + LABEL_LIFT - marked_y) < clear_y:
+                offsets[satellite.index] = Vector2(0.0, marked_y - clear_y - y)
+        return offsets
 
     def advance_trails(self):
         """Each trail takes the satellite's position as its newest point, as a host does every frame."""
@@ -333,10 +370,9 @@ class GlobeScene:
         # Labels and markers are drawn at their anchor's depth, pulled forward a little: one whose anchor
         # lies just behind the Earth's rim would show in part, cut by the rim, so it is left out instead.
         eye = camera.eye
-        above = Vector2(0.0, 16.0)
-        for satellite in self.satellites:
+        for satellite, offset in zip(self.satellites, self.label_offsets(camera)):
             if not hidden_by_earth(eye, satellite.position):
-                self.labels.add_glyph_line(satellite.label, camera, satellite.position, above, 0.0, 0.0,
+                self.labels.add_glyph_line(satellite.label, camera, satellite.position, offset, 0.0, 0.0,
                                            satellite.label_id)
         self.labels.draw(context, camera, self.font.textures[0])
         for station in self.stations:
@@ -345,7 +381,7 @@ class GlobeScene:
                                         self.station_color, NONE, NONE, 0.5, 0.0, station.marker_id)
         if self.selected is not None and not hidden_by_earth(eye, self.selected.position):
             self.markers.add_sprite(self.selection_marker, camera, self.selected.position, Vector2(0.0, 0.0), 0.0,
-                                    WHITE, NONE, NONE, 0.75, 0.0, self.selected.body_id)
+                                    WHITE, NONE, NONE, SELECTION_SCALE, 0.0, self.selected.body_id)
         self.markers.draw(context, camera, self.ui.texture)
 
 
@@ -457,14 +493,14 @@ class SceneView(_window_base()):
 
     def application_pixel(self, point):
         """The pixel of the application window (x, y from the top-left) where `point` is seen."""
-        ndc = self.camera.view_projection.transform_point(point)
+        x, y = seen_at(self.camera, point)
         r = self.rectangle
-        return (int(r.x + (ndc.x + 1.0) * 0.5 * r.width), int(r.y + (1.0 - ndc.y) * 0.5 * r.height))
+        return int(r.x + r.width * 0.5 + x), int(r.y + r.height * 0.5 - y)
 
     def label_pixel(self, satellite):
         """A pixel on a stroke of the satellite's label, as the last frame drew it (None if hidden)."""
         x, y = self.application_pixel(satellite.position)
-        y -= 16
+        y -= int(round(self.scene.label_offsets(self.camera)[satellite.index].y))
         half_width, half_height = int(satellite.label.width * 0.5), int(satellite.label.height * 0.5)
         for dy in range(-half_height, half_height + 1):
             for dx in range(-half_width, half_width + 1):

@@ -1,6 +1,7 @@
 """The globe scene's labels and markers: each view draws one whole where its eye sees the anchor past the
 Earth ellipsoid and leaves it out where the Earth hides the anchor, as a segment test between eye and
-anchor decides; near the Earth's rim such a label would otherwise show cut in two."""
+anchor decides; near the Earth's rim such a label would otherwise show cut in two. The selection marker,
+drawn over the labels, rings its satellite and leaves every label's letters clear."""
 import math
 
 import numpy as np
@@ -89,19 +90,26 @@ def pick_ids(view):
     return np.frombuffer(view.target.id_texture.read_pixels(), np.float32).reshape(HEIGHT, WIDTH)[::-1]
 
 
+def colours(view):
+    """The view's colours, rows from the top."""
+    return np.frombuffer(view.target.color_texture.read_pixels(), np.uint8).reshape(HEIGHT, WIDTH, 4)[::-1]
+
+
 @pytest.mark.parametrize("kind", ["satellite label", "station marker"])
 def test_each_view_draws_a_label_or_marker_whole_or_not_at_all_by_its_own_eye(globe_scene, scene, kind):
     from velk.opengl.context import Context
     if kind == "satellite label":
         # A low satellite far enough north for an eye south of it to see it over the Earth's top.
         item = next(s for s in scene.satellites if s.radius < R + 2000.0 and s.position.z > 0.5 * s.radius)
-        anchor, item_id, lift = item.position, item.label_id, 16
+        anchor, item_id = item.position, item.label_id
     else:
         item = scene.stations[0]
         anchor, item_id, lift = item.position, item.marker_id, 12
     # Both views draw the same scene in one frame; each decides by its own eye.
     behind = view_beside_the_rim(globe_scene, scene, anchor, math.radians(2.0))
     in_front = view_beside_the_rim(globe_scene, scene, anchor, math.radians(-2.0))
+    if kind == "satellite label":
+        lift = int(scene.label_offsets(behind.camera)[item.index].y)
     context = Context()
     for view in (behind, in_front):
         view.draw_scene(context, scene)
@@ -115,3 +123,54 @@ def test_each_view_draws_a_label_or_marker_whole_or_not_at_all_by_its_own_eye(gl
     x, y = behind.application_pixel(anchor)
     assert 0 <= x < WIDTH and lift <= y < HEIGHT
     assert hidden[y - lift, x] not in EARTH_IDS
+
+
+@pytest.mark.parametrize("distance, beside, above, target_selected", [
+    # From afar, where another satellite is seen a pixel or two from the selected one, its label just where
+    # the marker lies; and close up, looking at the selected satellite from above it and a little aside (the
+    # angles count from its direction).
+    (26000.0, math.radians(30.0), math.radians(32.0), False),
+    (2500.0, 0.5, 0.3, True),
+], ids=["from afar", "close up"])
+def test_the_selection_marker_rings_its_satellite_and_covers_no_label(globe_scene, scene, monkeypatch, distance,
+                                                                       beside, above, target_selected):
+    from quallo.vector2f import Vector2f
+    from velk.opengl.context import Context
+    from velk.scene.sprites.sprite_atlas import Sprite
+    selected = scene.selected
+    position = selected.position
+    if target_selected:
+        beside += math.atan2(position.y, position.x)
+        above += math.asin(position.z / position.magnitude())
+    view = globe_scene.SceneView("view", (0, 0, WIDTH, HEIGHT), scene, scene.ui, globe_scene.ScreenText(scene.font),
+                                 distance=distance, azimuth=beside, elevation=above,
+                                 target=position if target_selected else None)
+    view.camera.update()
+    context = Context()
+    view.draw_scene(context, scene)
+    marked, marked_colours = pick_ids(view), colours(view)
+    # The same frame with the marker's picture empty: the labels lie as they did, each drawn whole.
+    picture = scene.selection_marker
+    monkeypatch.setattr(scene, "selection_marker", Sprite(picture.texture_bounds_min, picture.texture_bounds_max,
+                                                          Vector2f(0.0, 0.0), Vector2f(0.0, 0.0)))
+    view.draw_scene(context, scene)
+    unmarked = pick_ids(view)
+
+    # The marker is what changed; it answers as the selected satellite, all around where that is seen.
+    marker = (marked != unmarked) | (marked_colours != colours(view)).any(axis=2)
+    rows, columns = np.nonzero(marker)
+    assert len(rows) > 50 and (marked[marker] == selected.body_id).all()
+    x, y = view.application_pixel(position)
+    assert columns.min() < x - 8 and columns.max() > x + 8 and rows.min() < y - 8 and rows.max() > y + 8
+    if not target_selected:
+        # The view shows what it stands for: another satellite seen within the marker.
+        others = [view.application_pixel(s.position) for s in scene.satellites if s is not selected]
+        assert any(columns.min() <= ox <= columns.max() and rows.min() <= oy <= rows.max() for ox, oy in others)
+
+    label_ids = [s.label_id for s in scene.satellites]
+    drawn = np.unique(unmarked[np.isin(unmarked, label_ids)])
+    assert selected.label_id in drawn
+    for label_id in drawn:
+        rows, columns = np.nonzero(unmarked == label_id)
+        box = marker[rows.min():rows.max() + 1, columns.min():columns.max() + 1]
+        assert not box.any(), "the marker covers %s" % scene.describe(label_id)
