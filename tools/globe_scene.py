@@ -498,7 +498,8 @@ class SceneView(_window_base()):
         return int(r.x + r.width * 0.5 + x), int(r.y + r.height * 0.5 - y)
 
     def label_pixel(self, satellite):
-        """A pixel on a stroke of the satellite's label, as the last frame drew it (None if hidden)."""
+        """A pixel on a stroke of the satellite's label, as the last frame drew it; None if the frame drew
+        none of it."""
         x, y = self.application_pixel(satellite.position)
         y -= int(round(self.scene.label_offsets(self.camera)[satellite.index].y))
         half_width, half_height = int(satellite.label.width * 0.5), int(satellite.label.height * 0.5)
@@ -506,4 +507,4 @@ class SceneView(_window_base()):
             for dx in range(-half_width, half_width + 1):
                 if self.pick_id_at(x + dx, y + dy) == satellite.label_id:
                     return x + dx, y + dy
-        return x, y
+        return None
