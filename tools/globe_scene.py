@@ -4,9 +4,10 @@
 atmosphere shell, ground stations with sweep volumes and markers, and satellites on circular orbits,
 each an icosahedron with its orbit as a timed trace, a trail as a ring line and its name as a glyph
 line. `GlobeScene.draw` draws one view of it into the current pass, leaving out the labels and markers
-whose anchor the Earth hides from that view's eye. `SceneView` is a window of the pane arranger that
-draws the scene into its own picking target and shows it through an overlay card, with its frame,
-title and cursor in the interface pass.
+whose anchor the Earth hides from that view's eye, and the labels of satellites seen outside the view;
+the others it keeps whole inside the view. `SceneView` is a window of the pane arranger that draws the
+scene into its own picking target and shows it through an overlay card, with its frame, title and
+cursor in the interface pass.
 
 Pick ids: the Earth 1, its graticule 2, the atmosphere 3, the stars 4; ground station i: its sweep
 volume 1000 + i and marker 1500 + i; satellite i: its body 2000 + i, orbit 3000 + i, trail 4000 + i and
@@ -31,6 +32,7 @@ TRAIL_SPAN = 0.06                 # of an orbit
 SATELLITE_SIZE = 160.0            # km
 LABEL_LIFT = 16.0                 # pixels from where a satellite is seen up to its label's centre
 SELECTION_SCALE = 0.75            # of the selection marker's picture
+FRAME_BORDER = 8                  # pixels of a view's edges that its window's frame is drawn over
 
 NAMES = ["AURORA", "KESTREL", "MERIDIAN", "HALCYON", "VEGA", "TALON", "CIRRUS", "LYRA", "ORBITER",
          "SENTINEL", "PIONEER", "ZEPHYR"]
@@ -89,6 +91,17 @@ def seen_at(camera, point):
     ndc = camera.view_projection.transform_point(point)
     viewport = camera.viewport
     return ndc.x * viewport.width * 0.5, ndc.y * viewport.height * 0.5
+
+
+def in_sight(camera, point):
+    """Whether `camera` sees `point` within its viewport: in front of its eye, inside the viewport's
+    rectangle and not behind the Earth."""
+    if camera.view.transform_point(point).z >= 0.0:
+        return False
+    x, y = seen_at(camera, point)
+    viewport = camera.viewport
+    return (abs(x) <= viewport.width * 0.5 and abs(y) <= viewport.height * 0.5
+            and not hidden_by_earth(camera.eye, point))
 
 
 def rotation_between(source, target):
@@ -294,27 +307,46 @@ class GlobeScene:
 
     def label_offsets(self, camera):
         """Each satellite's label offset in the view of `camera`, by index: pixels (x right, y up) from
-        where the satellite is seen to its label's centre, LABEL_LIFT above it.
+        where the satellite is seen to its label's centre; None for a satellite the view does not show
+        (see in_sight), whose label would name nothing drawn, or hang cut by the view's edge.
 
-        The selection marker is drawn over the labels, so no label may meet its picture: the selected
-        satellite's label stands on top of it, and another that would meet it hangs under it.
+        A label stands LABEL_LIFT above its satellite, whole inside the view and clear of the frame over
+        its edges: one that would leave it at a side is shifted sideways just enough, and one that would
+        leave it at the top hangs as far under its satellite. The selection marker is drawn over the
+        labels, so no label may meet its picture: the selected satellite's label stands on top of it (or
+        under it, at the top), and another that would meet it goes under its own satellite, else under
+        the picture, else over it.
         """
-        above = Vector2(0.0, LABEL_LIFT)
-        offsets = [above] * len(self.satellites)
+        viewport = camera.viewport
+        # How far from the view's middle a label's edges may reach before the frame covers them.
+        room_x, room_y = viewport.width * 0.5 - FRAME_BORDER, viewport.height * 0.5 - FRAME_BORDER
         selected = self.selected
-        if selected is None or hidden_by_earth(camera.eye, selected.position):
-            return offsets
-        marked_x, marked_y = seen_at(camera, selected.position)
+        marked = selected is not None and in_sight(camera, selected.position)
+        marked_x, marked_y = seen_at(camera, selected.position) if marked else (0.0, 0.0)
+        offsets = []
         for satellite in self.satellites:
-            # How far, centre to centre, a label must stay from the picture's to clear it.
-            clear_x = self.selection_half_width + satellite.label.width * 0.5
-            clear_y = self.selection_half_height + satellite.label.height * 0.5
-            if satellite is selected:
-                offsets[satellite.index] = Vector2(0.0, max(LABEL_LIFT, clear_y))
+            if not in_sight(camera, satellite.position):
+                offsets.append(None)
                 continue
             x, y = seen_at(camera, satellite.position)
-            if abs(x - marked_x) < clear_x and abs(y + LABEL_LIFT - marked_y) < clear_y:
-                offsets[satellite.index] = Vector2(0.0, marked_y - clear_y - y)
+            half_width, half_height = satellite.label.width * 0.5, satellite.label.height * 0.5
+            # A label wider than the view keeps to its middle, its ends cut alike.
+            reach_x = max(0.0, room_x - half_width)
+            centre_x = min(max(x, -reach_x), reach_x)
+            # How far, centre to centre, a label must stay from the picture's to clear it: nothing to clear
+            # without a picture in the view.
+            clear_x = clear_y = 0.0
+            lifts = [LABEL_LIFT, -LABEL_LIFT]
+            if marked:
+                clear_x = self.selection_half_width + half_width
+                clear_y = self.selection_half_height + half_height
+                if satellite is selected:
+                    lifts = [max(LABEL_LIFT, clear_y), -max(LABEL_LIFT, clear_y)]
+                else:
+                    lifts += [marked_y - clear_y - y, marked_y + clear_y - y]
+            fitting = [lift for lift in lifts if abs(y + lift) <= room_y - half_height and (
+                satellite is selected or abs(centre_x - marked_x) >= clear_x or abs(y + lift - marked_y) >= clear_y)]
+            offsets.append(Vector2(centre_x - x, (fitting or lifts)[0]))
         return offsets
 
     def advance_trails(self):
@@ -371,7 +403,7 @@ class GlobeScene:
         # lies just behind the Earth's rim would show in part, cut by the rim, so it is left out instead.
         eye = camera.eye
         for satellite, offset in zip(self.satellites, self.label_offsets(camera)):
-            if not hidden_by_earth(eye, satellite.position):
+            if offset is not None:
                 self.labels.add_glyph_line(satellite.label, camera, satellite.position, offset, 0.0, 0.0,
                                            satellite.label_id)
         self.labels.draw(context, camera, self.font.textures[0])
@@ -471,7 +503,7 @@ class SceneView(_window_base()):
                 self.status_line = self.text.line(self.status, 0.5, Vector4f(0.85, 0.92, 1.0, 1.0))
             self.text.add(self.status_line, self.screen_camera, r.x + 14, r.y + r.height - 40)
         self.text.draw(context, self.screen_camera)
-        for record in self.ui.nine_slice("frame", 8, r.x, r.y, r.width, r.height, self.screen):
+        for record in self.ui.nine_slice("frame", FRAME_BORDER, r.x, r.y, r.width, r.height, self.screen):
             billboard_list.add_sprite_vertex(record)
         if self.pointer is not None and self.pointer[2]:
             x, y, cursor = self.pointer
@@ -500,8 +532,11 @@ class SceneView(_window_base()):
     def label_pixel(self, satellite):
         """A pixel on a stroke of the satellite's label, as the last frame drew it; None if the frame drew
         none of it."""
+        offset = self.scene.label_offsets(self.camera)[satellite.index]
+        if offset is None:
+            return None
         x, y = self.application_pixel(satellite.position)
-        y -= int(round(self.scene.label_offsets(self.camera)[satellite.index].y))
+        x, y = x + int(round(offset.x)), y - int(round(offset.y))
         half_width, half_height = int(satellite.label.width * 0.5), int(satellite.label.height * 0.5)
         for dy in range(-half_height, half_height + 1):
             for dx in range(-half_width, half_width + 1):

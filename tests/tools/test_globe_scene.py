@@ -1,7 +1,8 @@
 """The globe scene's labels and markers: each view draws one whole where its eye sees the anchor past the
 Earth ellipsoid and leaves it out where the Earth hides the anchor, as a segment test between eye and
 anchor decides; near the Earth's rim such a label would otherwise show cut in two. The selection marker,
-drawn over the labels, rings its satellite and leaves every label's letters clear."""
+drawn over the labels, rings its satellite and leaves every label's letters clear, and every satellite a
+view shows has its label drawn whole inside the view, clear of the frame over its edges."""
 import math
 
 import numpy as np
@@ -87,12 +88,14 @@ def view_beside_the_rim(globe_scene, scene, anchor, beyond):
 
 def pick_ids(view):
     """The view's pick ids, rows from the top."""
-    return np.frombuffer(view.target.id_texture.read_pixels(), np.float32).reshape(HEIGHT, WIDTH)[::-1]
+    size = int(view.rectangle.height), int(view.rectangle.width)
+    return np.frombuffer(view.target.id_texture.read_pixels(), np.float32).reshape(size)[::-1]
 
 
 def colours(view):
     """The view's colours, rows from the top."""
-    return np.frombuffer(view.target.color_texture.read_pixels(), np.uint8).reshape(HEIGHT, WIDTH, 4)[::-1]
+    size = int(view.rectangle.height), int(view.rectangle.width), 4
+    return np.frombuffer(view.target.color_texture.read_pixels(), np.uint8).reshape(size)[::-1]
 
 
 @pytest.mark.parametrize("kind", ["satellite label", "station marker"])
@@ -109,7 +112,8 @@ def test_each_view_draws_a_label_or_marker_whole_or_not_at_all_by_its_own_eye(gl
     behind = view_beside_the_rim(globe_scene, scene, anchor, math.radians(2.0))
     in_front = view_beside_the_rim(globe_scene, scene, anchor, math.radians(-2.0))
     if kind == "satellite label":
-        lift = int(scene.label_offsets(behind.camera)[item.index].y)
+        # Where the view that draws it stands it; the other leaves it out and places it nowhere.
+        lift = int(scene.label_offsets(in_front.camera)[item.index].y)
     context = Context()
     for view in (behind, in_front):
         view.draw_scene(context, scene)
@@ -125,15 +129,16 @@ def test_each_view_draws_a_label_or_marker_whole_or_not_at_all_by_its_own_eye(gl
     assert hidden[y - lift, x] not in EARTH_IDS
 
 
-@pytest.mark.parametrize("distance, beside, above, target_selected", [
-    # From afar, where another satellite is seen a pixel or two from the selected one, its label just where
-    # the marker lies; and close up, looking at the selected satellite from above it and a little aside (the
-    # angles count from its direction).
-    (26000.0, math.radians(30.0), math.radians(32.0), False),
-    (2500.0, 0.5, 0.3, True),
-], ids=["from afar", "close up"])
-def test_the_selection_marker_rings_its_satellite_and_covers_no_label(globe_scene, scene, monkeypatch, distance,
-                                                                       beside, above, target_selected):
+@pytest.mark.parametrize("size, distance, beside, above, target_selected", [
+    # The demo's two views at 960 x 600. The main view from afar, where another satellite is seen a few
+    # pixels from the selected one, its label just where the marker lies, and one 46 pixels from the left
+    # edge, under half its label's width; and the close-up, looking at the selected satellite from above it
+    # and a little aside (the angles count from its direction).
+    ((672, 600), 26000.0, math.radians(30.0), math.radians(32.0), False),
+    ((288, 300), 2500.0, 0.5, 0.3, True),
+], ids=["main view", "close-up"])
+def test_the_selection_marker_rings_its_satellite_and_every_label_lies_whole_in_its_view(
+        globe_scene, scene, monkeypatch, size, distance, beside, above, target_selected):
     from quallo.vector2f import Vector2f
     from velk.opengl.context import Context
     from velk.scene.sprites.sprite_atlas import Sprite
@@ -142,7 +147,7 @@ def test_the_selection_marker_rings_its_satellite_and_covers_no_label(globe_scen
     if target_selected:
         beside += math.atan2(position.y, position.x)
         above += math.asin(position.z / position.magnitude())
-    view = globe_scene.SceneView("view", (0, 0, WIDTH, HEIGHT), scene, scene.ui, globe_scene.ScreenText(scene.font),
+    view = globe_scene.SceneView("view", (0, 0) + size, scene, scene.ui, globe_scene.ScreenText(scene.font),
                                  distance=distance, azimuth=beside, elevation=above,
                                  target=position if target_selected else None)
     view.camera.update()
@@ -167,10 +172,18 @@ def test_the_selection_marker_rings_its_satellite_and_covers_no_label(globe_scen
         others = [view.application_pixel(s.position) for s in scene.satellites if s is not selected]
         assert any(columns.min() <= ox <= columns.max() and rows.min() <= oy <= rows.max() for ox, oy in others)
 
+    # Every satellite whose body the view shows is named; a label cut by an edge would reach into the frame.
     label_ids = [s.label_id for s in scene.satellites]
-    drawn = np.unique(unmarked[np.isin(unmarked, label_ids)])
-    assert selected.label_id in drawn
+    drawn = set(np.unique(unmarked[np.isin(unmarked, label_ids)]))
+    shown = [s for s in scene.satellites if (unmarked == s.body_id).any()]
+    assert selected in shown and len(shown) >= 2
+    assert {s.label_id for s in shown} <= drawn
+    border, (width, height) = globe_scene.FRAME_BORDER, size
     for label_id in drawn:
         rows, columns = np.nonzero(unmarked == label_id)
+        assert border <= columns.min() and columns.max() < width - border, "%s leaves the view at a side" % (
+            scene.describe(label_id))
+        assert border <= rows.min() and rows.max() < height - border, "%s leaves the view at the top or bottom" % (
+            scene.describe(label_id))
         box = marker[rows.min():rows.max() + 1, columns.min():columns.max() + 1]
         assert not box.any(), "the marker covers %s" % scene.describe(label_id)
