@@ -27,7 +27,6 @@ sys.path.insert(0, os.path.join(ROOT, "tools"))
 
 COUNTS = (10, 100, 1000)
 WIDTH, HEIGHT = 1024, 768
-LABEL_OFFSET = 16.0
 
 
 class Frame:
@@ -36,7 +35,7 @@ class Frame:
     def __init__(self, count):
         import math
         from bench.floor_scene import FloorScene
-        from globe_scene import GlobeScene
+        from globe_scene import LABEL_LIFT, GlobeScene
         from quallo.rectanglef import Rectanglef
         from velk.host import OrbitCamera
         from velk.opengl.buffers.offscreen_target import OffscreenTarget
@@ -49,7 +48,7 @@ class Frame:
         self.camera = self.stage.camera = OrbitCamera(Rectanglef(0, 0, WIDTH, HEIGHT))
         self.camera.distance, self.camera.azimuth, self.camera.elevation = 30000.0, 0.5, 0.5
         self.stage.resize(Rectanglef(0, 0, WIDTH, HEIGHT))
-        self.floor_scene = FloorScene(self.scene, self.camera, LABEL_OFFSET)
+        self.floor_scene = FloorScene(self.scene, self.camera, LABEL_LIFT)
 
     def velk(self):
         self.scene.advance_trails()

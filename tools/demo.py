@@ -105,7 +105,11 @@ def main():
         ("the Earth below it, close-up", inset.application_pixel(target_satellite.position.normalize().multiply(EARTH_RADIUS))),
         ("the panel", (width - side // 2, height * 3 // 4)),
     ]
-    for name, (px, py) in probes:
+    for name, pixel in probes:
+        if pixel is None:
+            print("%s: not drawn" % name)
+            continue
+        px, py = pixel
         window = next((w for w in arranger.windows if w.contains_point(px, py)), None)
         pick_id = window.pick_id_at(px, py) if hasattr(window, "pick_id_at") else 0.0
         print("pick id at (%4d, %4d), %-34s %-9s %s" % (px, py, name + ":", "%g" % pick_id,

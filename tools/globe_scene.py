@@ -4,9 +4,10 @@
 atmosphere shell, ground stations with sweep volumes and markers, and satellites on circular orbits,
 each an icosahedron with its orbit as a timed trace, a trail as a ring line and its name as a glyph
 line. `GlobeScene.draw` draws one view of it into the current pass, leaving out the labels and markers
-whose anchor the Earth hides from that view's eye. `SceneView` is a window of the pane arranger that
-draws the scene into its own picking target and shows it through an overlay card, with its frame,
-title and cursor in the interface pass.
+whose anchor the Earth hides from that view's eye, and the labels of satellites seen outside the view;
+the others it keeps whole inside the view. `SceneView` is a window of the pane arranger that draws the
+scene into its own picking target and shows it through an overlay card, with its frame, title and
+cursor in the interface pass.
 
 Pick ids: the Earth 1, its graticule 2, the atmosphere 3, the stars 4; ground station i: its sweep
 volume 1000 + i and marker 1500 + i; satellite i: its body 2000 + i, orbit 3000 + i, trail 4000 + i and
@@ -29,6 +30,9 @@ ORBIT_POINTS = 96
 TRAIL_SEGMENTS = 40
 TRAIL_SPAN = 0.06                 # of an orbit
 SATELLITE_SIZE = 160.0            # km
+LABEL_LIFT = 16.0                 # pixels from where a satellite is seen up to its label's centre
+SELECTION_SCALE = 0.75            # of the selection marker's picture
+FRAME_BORDER = 8                  # pixels of a view's edges that its window's frame is drawn over
 
 NAMES = ["AURORA", "KESTREL", "MERIDIAN", "HALCYON", "VEGA", "TALON", "CIRRUS", "LYRA", "ORBITER",
          "SENTINEL", "PIONEER", "ZEPHYR"]
@@ -80,6 +84,24 @@ def hidden_by_earth(eye, point):
     root = math.sqrt(discriminant)
     enters, leaves = max((-b - root) / a, 0.0), min((-b + root) / a, 1.0)
     return (leaves - enters) * math.sqrt(a) > SIGHT_TOLERANCE
+
+
+def seen_at(camera, point):
+    """Where `camera` sees `point`: pixels from the middle of its viewport, x right and y up."""
+    ndc = camera.view_projection.transform_point(point)
+    viewport = camera.viewport
+    return ndc.x * viewport.width * 0.5, ndc.y * viewport.height * 0.5
+
+
+def in_sight(camera, point):
+    """Whether `camera` sees `point` within its viewport: in front of its eye, inside the viewport's
+    rectangle and not behind the Earth."""
+    if camera.view.transform_point(point).z >= 0.0:
+        return False
+    x, y = seen_at(camera, point)
+    viewport = camera.viewport
+    return (abs(x) <= viewport.width * 0.5 and abs(y) <= viewport.height * 0.5
+            and not hidden_by_earth(camera.eye, point))
 
 
 def rotation_between(source, target):
@@ -248,6 +270,9 @@ class GlobeScene:
         self.ui = UiSheet()
         self.station_marker = self.ui.sprite("marker_station")
         self.selection_marker = self.ui.sprite("marker_selection")
+        picture_min, picture_max = self.selection_marker.sprite_bounds_min, self.selection_marker.sprite_bounds_max
+        self.selection_half_width = (picture_max.x - picture_min.x) * SELECTION_SCALE * 0.5
+        self.selection_half_height = (picture_max.y - picture_min.y) * SELECTION_SCALE * 0.5
         self.labels = BillboardList()
         self.markers = BillboardList()
 
@@ -279,6 +304,50 @@ class GlobeScene:
         self.ground_track = [point.normalize().multiply(EARTH_RADIUS + 20.0) for point in self.selected.orbit] \
             if self.selected else []
         self.traces.time_offset = 1.0
+
+    def label_offsets(self, camera):
+        """Each satellite's label offset in the view of `camera`, by index: pixels (x right, y up) from
+        where the satellite is seen to its label's centre; None for a satellite the view does not show
+        (see in_sight), whose label would name nothing drawn, or hang cut by the view's edge.
+
+        A label stands LABEL_LIFT above its satellite, whole inside the view and clear of the frame over
+        its edges: one that would leave it at a side is shifted sideways just enough, and one that would
+        leave it at the top hangs as far under its satellite. The selection marker is drawn over the
+        labels, so no label may meet its picture: the selected satellite's label stands on top of it (or
+        under it, at the top), and another that would meet it goes under its own satellite, else under
+        the picture, else over it.
+        """
+        viewport = camera.viewport
+        # How far from the view's middle a label's edges may reach before the frame covers them.
+        room_x, room_y = viewport.width * 0.5 - FRAME_BORDER, viewport.height * 0.5 - FRAME_BORDER
+        selected = self.selected
+        marked = selected is not None and in_sight(camera, selected.position)
+        marked_x, marked_y = seen_at(camera, selected.position) if marked else (0.0, 0.0)
+        offsets = []
+        for satellite in self.satellites:
+            if not in_sight(camera, satellite.position):
+                offsets.append(None)
+                continue
+            x, y = seen_at(camera, satellite.position)
+            half_width, half_height = satellite.label.width * 0.5, satellite.label.height * 0.5
+            # A label wider than the view keeps to its middle, its ends cut alike.
+            reach_x = max(0.0, room_x - half_width)
+            centre_x = min(max(x, -reach_x), reach_x)
+            # How far, centre to centre, a label must stay from the picture's to clear it: nothing to clear
+            # without a picture in the view.
+            clear_x = clear_y = 0.0
+            lifts = [LABEL_LIFT, -LABEL_LIFT]
+            if marked:
+                clear_x = self.selection_half_width + half_width
+                clear_y = self.selection_half_height + half_height
+                if satellite is selected:
+                    lifts = [max(LABEL_LIFT, clear_y), -max(LABEL_LIFT, clear_y)]
+                else:
+                    lifts += [marked_y - clear_y - y, marked_y + clear_y - y]
+            fitting = [lift for lift in lifts if abs(y + lift) <= room_y - half_height and (
+                satellite is selected or abs(centre_x - marked_x) >= clear_x or abs(y + lift - marked_y) >= clear_y)]
+            offsets.append(Vector2(centre_x - x, (fitting or lifts)[0]))
+        return offsets
 
     def advance_trails(self):
         """Each trail takes the satellite's position as its newest point, as a host does every frame."""
@@ -333,10 +402,9 @@ class GlobeScene:
         # Labels and markers are drawn at their anchor's depth, pulled forward a little: one whose anchor
         # lies just behind the Earth's rim would show in part, cut by the rim, so it is left out instead.
         eye = camera.eye
-        above = Vector2(0.0, 16.0)
-        for satellite in self.satellites:
-            if not hidden_by_earth(eye, satellite.position):
-                self.labels.add_glyph_line(satellite.label, camera, satellite.position, above, 0.0, 0.0,
+        for satellite, offset in zip(self.satellites, self.label_offsets(camera)):
+            if offset is not None:
+                self.labels.add_glyph_line(satellite.label, camera, satellite.position, offset, 0.0, 0.0,
                                            satellite.label_id)
         self.labels.draw(context, camera, self.font.textures[0])
         for station in self.stations:
@@ -345,7 +413,7 @@ class GlobeScene:
                                         self.station_color, NONE, NONE, 0.5, 0.0, station.marker_id)
         if self.selected is not None and not hidden_by_earth(eye, self.selected.position):
             self.markers.add_sprite(self.selection_marker, camera, self.selected.position, Vector2(0.0, 0.0), 0.0,
-                                    WHITE, NONE, NONE, 0.75, 0.0, self.selected.body_id)
+                                    WHITE, NONE, NONE, SELECTION_SCALE, 0.0, self.selected.body_id)
         self.markers.draw(context, camera, self.ui.texture)
 
 
@@ -435,7 +503,7 @@ class SceneView(_window_base()):
                 self.status_line = self.text.line(self.status, 0.5, Vector4f(0.85, 0.92, 1.0, 1.0))
             self.text.add(self.status_line, self.screen_camera, r.x + 14, r.y + r.height - 40)
         self.text.draw(context, self.screen_camera)
-        for record in self.ui.nine_slice("frame", 8, r.x, r.y, r.width, r.height, self.screen):
+        for record in self.ui.nine_slice("frame", FRAME_BORDER, r.x, r.y, r.width, r.height, self.screen):
             billboard_list.add_sprite_vertex(record)
         if self.pointer is not None and self.pointer[2]:
             x, y, cursor = self.pointer
@@ -457,17 +525,21 @@ class SceneView(_window_base()):
 
     def application_pixel(self, point):
         """The pixel of the application window (x, y from the top-left) where `point` is seen."""
-        ndc = self.camera.view_projection.transform_point(point)
+        x, y = seen_at(self.camera, point)
         r = self.rectangle
-        return (int(r.x + (ndc.x + 1.0) * 0.5 * r.width), int(r.y + (1.0 - ndc.y) * 0.5 * r.height))
+        return int(r.x + r.width * 0.5 + x), int(r.y + r.height * 0.5 - y)
 
     def label_pixel(self, satellite):
-        """A pixel on a stroke of the satellite's label, as the last frame drew it (None if hidden)."""
+        """A pixel on a stroke of the satellite's label, as the last frame drew it; None if the frame drew
+        none of it."""
+        offset = self.scene.label_offsets(self.camera)[satellite.index]
+        if offset is None:
+            return None
         x, y = self.application_pixel(satellite.position)
-        y -= 16
+        x, y = x + int(round(offset.x)), y - int(round(offset.y))
         half_width, half_height = int(satellite.label.width * 0.5), int(satellite.label.height * 0.5)
         for dy in range(-half_height, half_height + 1):
             for dx in range(-half_width, half_width + 1):
                 if self.pick_id_at(x + dx, y + dy) == satellite.label_id:
                     return x + dx, y + dy
-        return x, y
+        return None

@@ -1,6 +1,8 @@
 """The globe scene's labels and markers: each view draws one whole where its eye sees the anchor past the
 Earth ellipsoid and leaves it out where the Earth hides the anchor, as a segment test between eye and
-anchor decides; near the Earth's rim such a label would otherwise show cut in two."""
+anchor decides; near the Earth's rim such a label would otherwise show cut in two. The selection marker,
+drawn over the labels, rings its satellite and leaves every label's letters clear, and every satellite a
+view shows has its label drawn whole inside the view, clear of the frame over its edges."""
 import math
 
 import numpy as np
@@ -86,7 +88,14 @@ def view_beside_the_rim(globe_scene, scene, anchor, beyond):
 
 def pick_ids(view):
     """The view's pick ids, rows from the top."""
-    return np.frombuffer(view.target.id_texture.read_pixels(), np.float32).reshape(HEIGHT, WIDTH)[::-1]
+    size = int(view.rectangle.height), int(view.rectangle.width)
+    return np.frombuffer(view.target.id_texture.read_pixels(), np.float32).reshape(size)[::-1]
+
+
+def colours(view):
+    """The view's colours, rows from the top."""
+    size = int(view.rectangle.height), int(view.rectangle.width), 4
+    return np.frombuffer(view.target.color_texture.read_pixels(), np.uint8).reshape(size)[::-1]
 
 
 @pytest.mark.parametrize("kind", ["satellite label", "station marker"])
@@ -95,13 +104,16 @@ def test_each_view_draws_a_label_or_marker_whole_or_not_at_all_by_its_own_eye(gl
     if kind == "satellite label":
         # A low satellite far enough north for an eye south of it to see it over the Earth's top.
         item = next(s for s in scene.satellites if s.radius < R + 2000.0 and s.position.z > 0.5 * s.radius)
-        anchor, item_id, lift = item.position, item.label_id, 16
+        anchor, item_id = item.position, item.label_id
     else:
         item = scene.stations[0]
         anchor, item_id, lift = item.position, item.marker_id, 12
     # Both views draw the same scene in one frame; each decides by its own eye.
     behind = view_beside_the_rim(globe_scene, scene, anchor, math.radians(2.0))
     in_front = view_beside_the_rim(globe_scene, scene, anchor, math.radians(-2.0))
+    if kind == "satellite label":
+        # Where the view that draws it stands it; the other leaves it out and places it nowhere.
+        lift = int(scene.label_offsets(in_front.camera)[item.index].y)
     context = Context()
     for view in (behind, in_front):
         view.draw_scene(context, scene)
@@ -115,3 +127,63 @@ def test_each_view_draws_a_label_or_marker_whole_or_not_at_all_by_its_own_eye(gl
     x, y = behind.application_pixel(anchor)
     assert 0 <= x < WIDTH and lift <= y < HEIGHT
     assert hidden[y - lift, x] not in EARTH_IDS
+
+
+@pytest.mark.parametrize("size, distance, beside, above, target_selected", [
+    # The demo's two views at 960 x 600. The main view from afar, where another satellite is seen a few
+    # pixels from the selected one, its label just where the marker lies, and one 46 pixels from the left
+    # edge, under half its label's width; and the close-up, looking at the selected satellite from above it
+    # and a little aside (the angles count from its direction).
+    ((672, 600), 26000.0, math.radians(30.0), math.radians(32.0), False),
+    ((288, 300), 2500.0, 0.5, 0.3, True),
+], ids=["main view", "close-up"])
+def test_the_selection_marker_rings_its_satellite_and_every_label_lies_whole_in_its_view(
+        globe_scene, scene, monkeypatch, size, distance, beside, above, target_selected):
+    from quallo.vector2f import Vector2f
+    from velk.opengl.context import Context
+    from velk.scene.sprites.sprite_atlas import Sprite
+    selected = scene.selected
+    position = selected.position
+    if target_selected:
+        beside += math.atan2(position.y, position.x)
+        above += math.asin(position.z / position.magnitude())
+    view = globe_scene.SceneView("view", (0, 0) + size, scene, scene.ui, globe_scene.ScreenText(scene.font),
+                                 distance=distance, azimuth=beside, elevation=above,
+                                 target=position if target_selected else None)
+    view.camera.update()
+    context = Context()
+    view.draw_scene(context, scene)
+    marked, marked_colours = pick_ids(view), colours(view)
+    # The same frame with the marker's picture empty: the labels lie as they did, each drawn whole.
+    picture = scene.selection_marker
+    monkeypatch.setattr(scene, "selection_marker", Sprite(picture.texture_bounds_min, picture.texture_bounds_max,
+                                                          Vector2f(0.0, 0.0), Vector2f(0.0, 0.0)))
+    view.draw_scene(context, scene)
+    unmarked = pick_ids(view)
+
+    # The marker is what changed; it answers as the selected satellite, all around where that is seen.
+    marker = (marked != unmarked) | (marked_colours != colours(view)).any(axis=2)
+    rows, columns = np.nonzero(marker)
+    assert len(rows) > 50 and (marked[marker] == selected.body_id).all()
+    x, y = view.application_pixel(position)
+    assert columns.min() < x - 8 and columns.max() > x + 8 and rows.min() < y - 8 and rows.max() > y + 8
+    if not target_selected:
+        # The view shows what it stands for: another satellite seen within the marker.
+        others = [view.application_pixel(s.position) for s in scene.satellites if s is not selected]
+        assert any(columns.min() <= ox <= columns.max() and rows.min() <= oy <= rows.max() for ox, oy in others)
+
+    # Every satellite whose body the view shows is named; a label cut by an edge would reach into the frame.
+    label_ids = [s.label_id for s in scene.satellites]
+    drawn = set(np.unique(unmarked[np.isin(unmarked, label_ids)]))
+    shown = [s for s in scene.satellites if (unmarked == s.body_id).any()]
+    assert selected in shown and len(shown) >= 2
+    assert {s.label_id for s in shown} <= drawn
+    border, (width, height) = globe_scene.FRAME_BORDER, size
+    for label_id in drawn:
+        rows, columns = np.nonzero(unmarked == label_id)
+        assert border <= columns.min() and columns.max() < width - border, "%s leaves the view at a side" % (
+            scene.describe(label_id))
+        assert border <= rows.min() and rows.max() < height - border, "%s leaves the view at the top or bottom" % (
+            scene.describe(label_id))
+        box = marker[rows.min():rows.max() + 1, columns.min():columns.max() + 1]
+        assert not box.any(), "the marker covers %s" % scene.describe(label_id)
