@@ -44,6 +44,9 @@ class RenderTarget:
         for capability in (GL.GL_BLEND, GL.GL_DEPTH_TEST, GL.GL_CULL_FACE, GL.GL_SCISSOR_TEST, GL.GL_STENCIL_TEST):
             GL.glDisable(capability)
         GL.glColorMask(True, True, True, True)
+        GL.glDepthMask(True)
+        GL.glDepthFunc(GL.GL_LESS)
+        GL.glBlendFunc(GL.GL_ONE, GL.GL_ZERO)
         GL.glClearColor(0, 0, 0, 0)
         GL.glClearDepth(1.0)
         GL.glClear(GL.GL_COLOR_BUFFER_BIT | GL.GL_DEPTH_BUFFER_BIT | GL.GL_STENCIL_BUFFER_BIT)

@@ -365,19 +365,19 @@ def test_a_store_as_long_as_the_members_binds_although_the_driver_pads_the_block
         block.bind(ParamStore(208))
 
 
-def gl_names_after(first):
-    """Shader and program names in use above `first` (Mesa hands out new names above the highest)."""
-    return [name for name in range(first + 1, first + 16) if GL.glIsProgram(name) or GL.glIsShader(name)]
+def names_in_use():
+    """The shader and program names the driver holds now. Names are handed out lowest free first, so a
+    leaked one may sit below names that objects of earlier tests still hold."""
+    return {name for name in range(1, 1024) if GL.glIsProgram(name) or GL.glIsShader(name)}
 
 
-def probe_name():
-    name = GL.glCreateProgram()
-    GL.glDeleteProgram(name)
-    return name
+def gl_names_after(before):
+    """Shader and program names in use now that were not in `before`."""
+    return sorted(names_in_use() - before)
 
 
 def test_a_compile_error_in_mesas_form_names_the_file_and_maps_the_log():
-    first = probe_name()
+    before = names_in_use()
     with pytest.raises(GlslException) as raised:
         Program(FULLSCREEN, "glsl_tests\\broken_fs.glsl")
     report = raised.value.args[0]
@@ -388,11 +388,11 @@ def test_a_compile_error_in_mesas_form_names_the_file_and_maps_the_log():
                     r"line 2\n"
                     r"      return vec4\(undeclared_value\);", report), report
     assert "`undeclared_value' undeclared" in raised.value.log
-    assert gl_names_after(first) == []
+    assert gl_names_after(before) == []
 
 
 def test_a_log_line_that_fits_the_grammar_becomes_the_diagnostic():
-    first = probe_name()
+    before = names_in_use()
     # Mesa quotes the #error text, "(6) : error C0001: ...", which fits the grammar; line 6 of the
     # expanded text is line 4 of the included palette.
     with pytest.raises(GlslException) as raised:
@@ -406,16 +406,16 @@ def test_a_log_line_that_fits_the_grammar_becomes_the_diagnostic():
         "    return PALETTE_RED;\n"
         "  error C0001 palette lookup refused")
     assert "preprocessor error: #error (6) : error C0001" in raised.value.log
-    assert gl_names_after(first) == []
+    assert gl_names_after(before) == []
 
 
 def test_a_link_error_names_the_files_and_quotes_the_log():
-    first = probe_name()
+    before = names_in_use()
     with pytest.raises(GlslException) as raised:
         Program(FULLSCREEN, "glsl_tests\\no_main_fs.glsl")
     assert str(raised.value) == ('program "glsl_tests\\fullscreen_vs.glsl", "glsl_tests\\no_main_fs.glsl" '
                                  "failed to link:\n  error: fragment shader lacks `main'")
-    assert gl_names_after(first) == []
+    assert gl_names_after(before) == []
 
 
 def test_missing_files_and_paths_raise():
