@@ -12,7 +12,7 @@ import pytest
 from OpenGL import GL
 from PIL import Image
 
-from velk.data_file import read_regular_file
+from velk.data_file import MAX_TEXT_FILE_BYTES, read_regular_file
 from velk.image_file import MAX_IMAGE_FILE_BYTES, read_image
 from velk.opengl.buffers.texture import Texture2D, TextureArray2D
 from velk.opengl.glsl.shader_diagnostic import GlslException
@@ -22,8 +22,6 @@ from velk.scene.sprites.sprite_atlas import SpriteAtlas
 from velk.scene.sprites.typeface_sheet import TypefaceSheet
 from tests.gl_queries import integer
 from tests.scene.sprites.typefaces import HEADER
-
-TEXT_BOUND = 64 << 20
 
 
 @contextlib.contextmanager
@@ -81,9 +79,9 @@ READERS = {
                       MAX_IMAGE_FILE_BYTES, True),
     "typeface page": (page_of_typeface, MAX_IMAGE_FILE_BYTES, True),
     "atlas image": (image_of_atlas, MAX_IMAGE_FILE_BYTES, False),
-    "typeface descriptor": (lambda d, path: TypefaceSheet().load_file(path), TEXT_BOUND, True),
-    "atlas description": (lambda d, path: SpriteAtlas(path), TEXT_BOUND, True),
-    "shader include": (include_of_shader, TEXT_BOUND, True),
+    "typeface descriptor": (lambda d, path: TypefaceSheet().load_file(path), MAX_TEXT_FILE_BYTES, True),
+    "atlas description": (lambda d, path: SpriteAtlas(path), MAX_TEXT_FILE_BYTES, True),
+    "shader include": (include_of_shader, MAX_TEXT_FILE_BYTES, True),
 }
 
 

@@ -9,6 +9,8 @@ import errno
 import os
 import stat
 
+# Text data files (typeface descriptors, shader sources, atlas descriptions) of more bytes than this are
+# refused before they are read.
 MAX_TEXT_FILE_BYTES = 64 << 20
 
 # Reads in pieces, so that a file that grows while it is read is stopped at its bound.

@@ -60,9 +60,9 @@ cdef class SpriteAtlas:
     """SpriteAtlas(path): the sprites of the JSON description at `path` and the image beside it."""
 
     def __init__(self, str path):
-        text = read_regular_file(path)
+        data = read_regular_file(path)
         try:
-            description = json.loads(text.decode("utf-8"))
+            description = json.loads(data.decode("utf-8"))
         except ValueError as error:
             raise ValueError("%s: not a sprite atlas description: %s" % (path, error)) from None
         if type(description) is not dict:
