@@ -1,11 +1,20 @@
-"""Image files in and out, through stb_image and stb_image_write.
+# distutils: sources = velk/image_readers/image_reader.cpp velk/image_readers/png_reader.cpp velk/image_readers/jpeg_reader.cpp velk/image_readers/bmp_reader.cpp velk/image_readers/tga_reader.cpp velk/image_readers/png_writer.cpp
+# distutils: depends = velk/image_readers/image_reader.h velk/image_readers/png_writer.h
+# distutils: libraries = png jpeg z
+"""Image files in and out. Rows are in GL's order both ways: the first row in memory is the bottom row
+of the picture, as glTexImage2D expects and glReadPixels delivers.
 
-This is the one module that compiles stb's implementation; everything else that reads or writes an
-image calls it. Pixel rows are in GL's order both ways: the first row in memory is the bottom row of the
-picture, as glTexImage2D expects and glReadPixels delivers.
+Image files are untrusted input, named by hosts and by data files. Only regular files of a bounded size
+are opened (velk.data_file); the format is told from the file's first bytes, never from its name; the
+size comes from the header and is checked before a pixel is decoded; and a file that ends early or does
+not add up is refused, never filled in. PNG is read and written through libpng and JPEG read through
+libjpeg-turbo, the fuzzed decoders that browsers and Pillow use; BMP and TGA through small strict readers
+of our own (velk/image_readers/, one file per format).
 """
+from cpython.bytes cimport PyBytes_FromStringAndSize
 from libc.errno cimport errno
-from libc.stdio cimport FILE, fclose
+from libc.stdio cimport FILE, fclose, fread, rewind, setvbuf, _IOFBF
+from libc.stdlib cimport calloc, free
 from libcpp.string cimport string
 import os
 
@@ -16,36 +25,56 @@ from velk.data_file cimport open_regular_file
 # makes files smaller, but for a few bytes of headers.
 MAX_IMAGE_FILE_BYTES = (1 << 30) + (1 << 20)
 
-cdef extern from *:
-    """
-    #define STBI_FAILURE_USERMSG
-    #define STB_IMAGE_IMPLEMENTATION
-    #define STB_IMAGE_WRITE_IMPLEMENTATION
-    #include <string>
-    #include "stb/stb_image.h"
-    #include "stb/stb_image_write.h"
+# The largest width and height read where no texture sets the bound (read_image's default, image_size).
+MAX_IMAGE_SIDE = 16384
 
-    static void velk_append_to_string(void* context, void* data, int size) {
-        static_cast<std::string*>(context)->append(static_cast<const char*>(data), size);
-    }
-    """
-    # Declared here rather than from the headers: stb_image_write's implementation has no include
-    # guard, so the headers must be included exactly once, above.
-    ctypedef void stbi_write_func(void* context, void* data, int size)
-    stbi_write_func velk_append_to_string
+FORMATS_READ = "PNG, JPEG, BMP and TGA"
 
-    int stbi_info_from_file(FILE* stream, int* x, int* y, int* channels_in_file) nogil
-    unsigned char* stbi_load_from_file(FILE* stream, int* x, int* y, int* channels_in_file,
-                                       int desired_channels) nogil
-    void stbi_image_free(void* pixels) nogil
-    void stbi_set_flip_vertically_on_load_thread(int flag) nogil
-    const char* stbi_failure_reason()
-    int stbi_write_png_to_func(stbi_write_func* func, void* context, int w, int h, int comp,
-                               const void* data, int stride_in_bytes)
-    void stbi_flip_vertically_on_write(int flag)
+cdef extern from "image_readers/image_reader.h" namespace "velk_images" nogil:
+    ImageReader* new_png_reader(FILE* file) except +MemoryError
+    ImageReader* new_jpeg_reader(FILE* file) except +MemoryError
+    ImageReader* new_bmp_reader(FILE* file) except +MemoryError
+    ImageReader* new_tga_reader(FILE* file) except +MemoryError
+    bint looks_like_tga(const unsigned char* head, size_t size)
+    # C++'s delete, so that the reader's destructor frees what its library holds.
+    void delete_reader "delete" (ImageReader* reader)
+
+cdef extern from "image_readers/png_writer.h" namespace "velk_images" nogil:
+    bint encode_png(const unsigned char* pixels, int width, int height, int channels, string* data,
+                    char* error, size_t error_size)
 
 cdef extern from "<stdio.h>" nogil:
     FILE* fdopen(int descriptor, const char* mode)
+
+# Enough of a file's start to tell its format: the longest signature below, and TGA's 18-byte header.
+cdef enum:
+    HEAD_BYTES = 32
+    # The stream's buffer: large reads for the decoders, few system calls.
+    FILE_BUFFER_BYTES = 1 << 16
+
+# Formats told by their signature and refused by name.
+REFUSED_SIGNATURES = [
+    (b"GIF87a", "a GIF"), (b"GIF89a", "a GIF"), (b"8BPS", "a PSD"), (b"#?RADIANCE", "an HDR"),
+    (b"#?RGBE", "an HDR"), (b"\x53\x80\xf6\x34", "a PIC"),
+]
+
+
+cdef str format_of(bytes head, str path):
+    """The format of a file that starts with `head`; ValueError naming `path` for any other."""
+    if head.startswith(b"\x89PNG\r\n\x1a\n"):
+        return "PNG"
+    if head.startswith(b"\xff\xd8\xff"):
+        return "JPEG"
+    if head.startswith(b"BM"):
+        return "BMP"
+    for signature, name in REFUSED_SIGNATURES:
+        if head.startswith(signature):
+            raise ValueError("%s is %s image; the image files read are %s" % (path, name, FORMATS_READ))
+    if len(head) >= 3 and head[0:1] == b"P" and head[1:2] in b"1234567" and head[2:3] in b" \t\r\n":
+        raise ValueError("%s is a PNM image; the image files read are %s" % (path, FORMATS_READ))
+    if looks_like_tga(head, len(head)):
+        return "TGA"
+    raise ValueError("%s: not an image file of a format read here (%s)" % (path, FORMATS_READ))
 
 
 cdef class DecodedImage:
@@ -55,71 +84,156 @@ cdef class DecodedImage:
         self.pixels = NULL
 
     def __dealloc__(self):
-        if self.pixels != NULL:
-            stbi_image_free(self.pixels)
+        free(self.pixels)
 
     def tobytes(self):
         """A copy of the pixels, bottom row first."""
-        return <bytes>self.pixels[:<Py_ssize_t>self.width * self.height * self.channels]
+        if self.pixels == NULL:
+            return b""
+        return PyBytes_FromStringAndSize(<char*>self.pixels, <Py_ssize_t>self.width * self.height * self.channels)
 
 
-cpdef DecodedImage read_image(str path, int channels=4, int max_side=0):
-    """Decode the image file at `path` (PNG, JPEG, BMP, TGA, ...) into `channels` bytes per pixel.
+cdef class ImageSource:
+    """An image file opened and its header read (see velk.image_file.open_image); made only there."""
 
-    Only a regular file of at most MAX_IMAGE_FILE_BYTES is read (see velk.data_file), and an image
-    wider or taller than `max_side` pixels (when above 0) is refused from its header, before a pixel
-    is decoded. A missing file raises the usual FileNotFoundError; data that is no image, or one
-    refused, raises ValueError naming the file.
-    """
+    def __cinit__(self):
+        self.file = NULL
+        self.reader = NULL
+
+    def __dealloc__(self):
+        self.close()
+
+    def __repr__(self):
+        return "<ImageSource %r: %s, %d x %d>" % (self.path, self.format, self.width, self.height)
+
+    cdef void close(self):
+        # The reader first: its library may still hold buffers of the stream.
+        if self.reader != NULL:
+            delete_reader(self.reader)
+            self.reader = NULL
+        if self.file != NULL:
+            fclose(self.file)
+            self.file = NULL
+
+    cdef DecodedImage decode(self, int channels):
+        """Every pixel, as `channels` (1 to 4) bytes a pixel; closes the file. ValueError naming the file
+        when the pixels cannot be decoded; MemoryError when they do not fit."""
+        if channels < 1 or channels > 4:
+            raise ValueError("channels must be 1 to 4, not %d" % channels)
+        if self.reader == NULL:
+            raise ValueError("%s: the image was decoded or closed already" % self.path)
+        cdef DecodedImage image = DecodedImage.__new__(DecodedImage)
+        # Whole: an image that decodes writes every byte, and one that does not is dropped.
+        image.pixels = <unsigned char*>calloc(<size_t>self.width * self.height, channels)
+        if image.pixels == NULL:
+            self.close()
+            raise MemoryError("%s: no memory for %d x %d pixels of %d bytes" % (self.path, self.width,
+                                                                                self.height, channels))
+        # Taken from the object first, so that nothing else can reach the reader while the GIL is out.
+        cdef ImageReader* reader = self.reader
+        self.reader = NULL
+        cdef bint decoded
+        try:
+            with nogil:
+                decoded = reader.decode(image.pixels, channels)
+            if not decoded:
+                raise ValueError("%s: cannot decode the %s image: %s"
+                                 % (self.path, self.format, reader.error().decode("utf-8", "replace")))
+        finally:
+            delete_reader(reader)
+            self.close()
+        image.width = self.width
+        image.height = self.height
+        image.channels = channels
+        return image
+
+
+cdef ImageSource open_image(str path, int max_side, str holder):
     if path is None:
         raise TypeError("an image path is required")
-    if channels < 1 or channels > 4:
-        raise ValueError("channels must be 1 to 4, not %d" % channels)
     cdef int descriptor = open_regular_file(path, MAX_IMAGE_FILE_BYTES)
     cdef FILE* stream = fdopen(descriptor, "rb")
     if stream == NULL:
         error = errno
         os.close(descriptor)
         raise OSError(error, os.strerror(error), path)
-    cdef DecodedImage image = DecodedImage.__new__(DecodedImage)
-    cdef int width = 0, height = 0, channels_in_file = 0, known
-    try:
-        with nogil:
-            known = stbi_info_from_file(stream, &width, &height, &channels_in_file)
-        if not known:
-            raise ValueError("%s: cannot decode the image: %s" % (path, failure_reason()))
-        if max_side > 0 and (width > max_side or height > max_side):
-            raise ValueError("%s is %d x %d pixels; a texture here holds at most %d a side"
-                             % (path, width, height, max_side))
-        with nogil:
-            stbi_set_flip_vertically_on_load_thread(1)
-            image.pixels = stbi_load_from_file(stream, &width, &height, &channels_in_file, channels)
-    finally:
-        fclose(stream)
-    if image.pixels == NULL:
-        raise ValueError("%s: cannot decode the image: %s" % (path, failure_reason()))
-    image.width = width
-    image.height = height
-    image.channels = channels
-    return image
+    cdef ImageSource source = ImageSource.__new__(ImageSource)
+    source.file = stream
+    source.path = path
+    setvbuf(stream, NULL, _IOFBF, FILE_BUFFER_BYTES)
+    cdef unsigned char head[HEAD_BYTES]
+    cdef size_t length = fread(head, 1, HEAD_BYTES, stream)
+    source.format = format_of(<bytes>head[:length], path)
+    rewind(stream)
+    if source.format == "PNG":
+        source.reader = new_png_reader(stream)
+    elif source.format == "JPEG":
+        source.reader = new_jpeg_reader(stream)
+    elif source.format == "BMP":
+        source.reader = new_bmp_reader(stream)
+    else:
+        source.reader = new_tga_reader(stream)
+    cdef bint known
+    with nogil:
+        known = source.reader.read_header()
+    source.width = source.reader.width()
+    source.height = source.reader.height()
+    # The size first: a header that states a size refused here is refused for it, whatever follows.
+    if source.width > max_side or source.height > max_side:
+        raise ValueError("%s is %d x %d pixels; %s holds at most %d a side"
+                         % (path, source.width, source.height, holder, max_side))
+    if not known:
+        raise ValueError("%s: cannot decode the %s image: %s"
+                         % (path, source.format, source.reader.error().decode("utf-8", "replace")))
+    if source.width <= 0 or source.height <= 0:
+        raise ValueError("%s: cannot decode the %s image: it is %d x %d pixels"
+                         % (path, source.format, source.width, source.height))
+    return source
 
 
-cdef str failure_reason():
-    cdef const char* reason = stbi_failure_reason()
-    return "unknown reason" if reason == NULL else (<bytes>reason).decode()
+cpdef DecodedImage read_image(str path, int channels=4, int max_side=MAX_IMAGE_SIDE):
+    """Decode the image file at `path` (PNG, JPEG, BMP or TGA) into `channels` bytes per pixel (1 grey,
+    2 grey and alpha, 3 RGB, 4 RGBA), bottom row first.
+
+    Only a regular file of at most MAX_IMAGE_FILE_BYTES is read (see velk.data_file), and an image
+    wider or taller than `max_side` pixels is refused from its header, before a pixel is decoded. A
+    missing file raises the usual FileNotFoundError; a file that is no image of these formats, or one
+    that cannot be decoded whole, raises ValueError naming the file. 16-bit samples keep their high byte.
+    """
+    if path is None:
+        raise TypeError("an image path is required")
+    if channels < 1 or channels > 4:
+        raise ValueError("channels must be 1 to 4, not %d" % channels)
+    if max_side < 1:
+        raise ValueError("max_side must be at least 1, not %d" % max_side)
+    return open_image(path, max_side, "an image read here").decode(channels)
+
+
+cpdef tuple image_size(str path):
+    """(width, height) of the image file at `path`, from its header alone, with read_image's checks of
+    the file; images of more than MAX_IMAGE_SIDE pixels a side are refused."""
+    cdef ImageSource source = open_image(path, MAX_IMAGE_SIDE, "an image read here")
+    source.close()
+    return source.width, source.height
 
 
 cpdef void write_png(str path, int width, int height, int channels, const unsigned char[::1] pixels) except *:
     """Write `pixels` (`channels` bytes per pixel, bottom row first) to `path` as a PNG file."""
+    if path is None:
+        raise TypeError("a PNG path is required")
     if width <= 0 or height <= 0 or channels < 1 or channels > 4:
         raise ValueError("cannot write a %dx%d image of %d channels" % (width, height, channels))
+    if pixels is None:
+        raise TypeError("pixels are required")
     if pixels.shape[0] != <Py_ssize_t>width * height * channels:
         raise ValueError("%dx%d pixels of %d channels need %d bytes, got %d"
                          % (width, height, channels, <Py_ssize_t>width * height * channels, pixels.shape[0]))
     cdef string encoded
-    stbi_flip_vertically_on_write(1)
-    if not stbi_write_png_to_func(velk_append_to_string, &encoded, width, height, channels, &pixels[0],
-                                  width * channels):
-        raise ValueError("%s: the PNG encoder failed" % path)
+    cdef char error[256]
+    cdef bint written
+    with nogil:
+        written = encode_png(&pixels[0], width, height, channels, &encoded, error, sizeof(error))
+    if not written:
+        raise ValueError("%s: the PNG encoder failed: %s" % (path, error.decode("utf-8", "replace")))
     with open(path, "wb") as stream:
         stream.write(encoded)

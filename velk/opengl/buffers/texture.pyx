@@ -6,9 +6,9 @@ bottom-left corner of the picture, as it is for what a render target draws.
 A texture binds itself only while it allocates or uploads, on whichever unit is active, and puts the
 previous binding back afterwards: the draw context's record of what each unit holds stays true.
 """
-from velk.image_file cimport DecodedImage, read_image
+from velk.image_file cimport DecodedImage, ImageSource, open_image
 from velk.opengl.gl cimport *
-from velk.opengl.gl_errors cimport check_gl
+from velk.opengl.gl_errors cimport check_gl, require_context
 from velk.opengl.gl_owner cimport owner_is_current, require_owner, serial_for_new_object
 from velk.opengl.glconst cimport *
 
@@ -25,16 +25,19 @@ cdef GLenum binding_query(GLenum target):
     return GL_TEXTURE_BINDING_2D_ARRAY if target == GL_TEXTURE_2D_ARRAY else GL_TEXTURE_BINDING_2D
 
 
-cdef int max_texture_size():
+cdef int max_texture_size(str operation) except -1:
+    """GL's largest texture side; GlError naming `operation` when no GL context is current, where GL
+    would answer 0."""
+    require_context(operation)
     cdef GLint size = 0
     glGetIntegerv(GL_MAX_TEXTURE_SIZE, &size)
     return size
 
 
-cdef void check_size(int width, int height) except *:
+cdef void check_size(int width, int height, str operation) except *:
     if width < 0 or height < 0:
         raise ValueError("a texture cannot be %d x %d pixels" % (width, height))
-    cdef int largest = max_texture_size()
+    cdef int largest = max_texture_size(operation)
     if width > largest or height > largest:
         raise ValueError("a texture of %d x %d pixels exceeds the driver's limit of %d" % (width, height, largest))
 
@@ -164,7 +167,7 @@ cdef class Texture2D(Texture):
         self.internal_format = internal_format
         self.format = format
         self.component_type = component_type
-        check_size(width, height)
+        check_size(width, height, "Texture2D")
         self.width = width
         self.height = height
         self.allocate(NULL)
@@ -172,9 +175,10 @@ cdef class Texture2D(Texture):
     @staticmethod
     def from_file(str path not None, TextureParameter2D parameters=None):
         """An RGBA8 texture holding the image file at `path` (a filesystem path), mipmapped when
-        `parameters` samples mipmaps."""
-        cdef DecodedImage image = read_image(path, 4, max_texture_size())
-        check_size(image.width, image.height)
+        `parameters` samples mipmaps. The file's size is checked against GL's largest texture from its
+        header, before a pixel is decoded."""
+        cdef int largest = max_texture_size("Texture2D.from_file")
+        cdef DecodedImage image = open_image(path, largest, "a texture here").decode(4)
         cdef Texture2D texture = Texture2D.__new__(Texture2D)
         if parameters is not None:
             texture.parameters = parameters
@@ -205,7 +209,7 @@ cdef class Texture2D(Texture):
         if width == self.width and height == self.height:
             return
         require_owner(self.gl_context, self)
-        check_size(width, height)
+        check_size(width, height, "Texture2D.resize")
         self.width = width
         self.height = height
         self.allocate(NULL)
@@ -218,7 +222,7 @@ cdef class TextureArray2D(Texture):
         self.target = GL_TEXTURE_2D_ARRAY
 
     def __init__(self, int width, int height, int layers, TextureParameter2D parameters=None):
-        check_size(width, height)
+        check_size(width, height, "TextureArray2D")
         cdef GLint max_layers = 0
         glGetIntegerv(GL_MAX_ARRAY_TEXTURE_LAYERS, &max_layers)
         if layers < 0 or layers > max_layers:
@@ -242,13 +246,18 @@ cdef class TextureArray2D(Texture):
         return "<TextureArray2D %d: %d x %d x %d>" % (self.gl_id, self.width, self.height, self.layers)
 
     cpdef void load_layer_from_file(self, int layer, str path) except *:
-        """Fill `layer` with the image file at `path`, which must have the array's size."""
+        """Fill `layer` with the image file at `path`, which must have the array's size: checked from
+        the file's header, before a pixel is decoded."""
         if layer < 0 or layer >= self.layers:
             raise IndexError("layer %d of a texture array of %d layers" % (layer, self.layers))
-        cdef DecodedImage image = read_image(path, 4, max_texture_size())
-        if image.width != self.width or image.height != self.height:
+        cdef int largest = max_texture_size("TextureArray2D.load_layer_from_file")
+        require_owner(self.gl_context, self)
+        cdef ImageSource source = open_image(path, largest, "a texture here")
+        if source.width != self.width or source.height != self.height:
+            source.close()
             raise ValueError("%s is %d x %d pixels, the layers are %d x %d"
-                             % (path, image.width, image.height, self.width, self.height))
+                             % (path, source.width, source.height, self.width, self.height))
+        cdef DecodedImage image = source.decode(4)
         cdef GLuint previous = self.bind_for_update()
         glTexSubImage3D(GL_TEXTURE_2D_ARRAY, 0, 0, 0, layer, self.width, self.height, 1, GL_RGBA,
                         GL_UNSIGNED_BYTE, image.pixels)

@@ -6,7 +6,7 @@ import os
 
 from quallo.vector2f cimport Vector2f
 from velk.data_file cimport read_regular_file
-from velk.image_file cimport DecodedImage, read_image
+from velk.image_file cimport image_size
 
 
 @cython.auto_pickle(False)
@@ -78,9 +78,8 @@ cdef class SpriteAtlas:
             raise ValueError("%s: 'sprites' must map names to rectangles" % path)
         self.path = path
         self.image_path = os.path.join(os.path.dirname(path), image)
-        cdef DecodedImage decoded = read_image(self.image_path, 1)
-        self.width = decoded.width
-        self.height = decoded.height
+        # Only the size is needed here: the header alone is read.
+        self.width, self.height = image_size(self.image_path)
         self._sprites = {}
         for name, rectangle in sprites.items():
             where = "%s: sprite %r" % (path, name)

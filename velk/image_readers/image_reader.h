@@ -1,0 +1,75 @@
+// The readers of image files, one per format. Each takes a file that velk.image_file has opened and
+// sniffed, reads its header, then decodes its rows straight into the caller's buffer: bottom row
+// first, as GL stores images, in the number of channels asked for. The files are untrusted: a reader
+// checks every size and offset against the file before it reads, and reports a file that ends early
+// or does not add up as an error, never as pixels it made up.
+//
+// No reader touches Python: velk.image_file calls them with the GIL released.
+#pragma once
+
+#include <cstddef>
+#include <cstdio>
+
+namespace velk_images {
+
+class ImageReader {
+public:
+    explicit ImageReader(FILE* file) : file_(file) {}
+    virtual ~ImageReader() = default;
+    ImageReader(const ImageReader&) = delete;
+    ImageReader& operator=(const ImageReader&) = delete;
+
+    // Reads the header from the file's start, and no pixel data: true with width() and height() set,
+    // false with error() saying why. The size is noted as soon as the header states it, also when the
+    // header fails after that, so that a caller can refuse an image for its size first.
+    virtual bool read_header() = 0;
+
+    // Once, after read_header(): decodes every pixel into `pixels`, height() rows of width() * channels
+    // bytes, bottom row first. Channels: 1 grey, 2 grey and alpha, 3 RGB, 4 RGBA. True only when every
+    // byte of `pixels` was written from the file; false with error() set otherwise.
+    virtual bool decode(unsigned char* pixels, int channels) = 0;
+
+    int width() const { return width_; }
+    int height() const { return height_; }
+    const char* error() const { return error_; }
+
+protected:
+    // Notes why the file cannot be read (printf-style); returns false, for `return fail(...)`.
+    bool fail(const char* format, ...) __attribute__((format(printf, 2, 3)));
+
+    // Reads exactly `size` bytes; false (with the error noted) when the file ends first.
+    bool read_exactly(void* data, size_t size);
+    // Moves to byte `offset` of the file; false (with the error noted) when it cannot.
+    bool seek_to(long long offset);
+    // The file's size in bytes, -1 when it cannot be told.
+    long long file_size() const;
+
+    FILE* const file_;
+    int width_ = 0;
+    int height_ = 0;
+
+private:
+    char error_[256] = "";
+};
+
+// The readers, each reading from `file` (which stays the caller's to close). Readers of our own are
+// written for BMP and TGA, which no light, well-kept library reads strictly.
+ImageReader* new_png_reader(FILE* file);
+ImageReader* new_jpeg_reader(FILE* file);
+ImageReader* new_bmp_reader(FILE* file);
+ImageReader* new_tga_reader(FILE* file);
+
+// TGA files carry no signature: whether the first `size` bytes of a file make a header this reader
+// takes (a known image type, depth and colour map, a size above zero).
+bool looks_like_tga(const unsigned char* head, size_t size);
+
+// Grey as Pillow's convert("L") and ITU-R BT.601 weigh it, rounded.
+inline unsigned char luma(unsigned r, unsigned g, unsigned b) {
+    return static_cast<unsigned char>((r * 19595u + g * 38470u + b * 7471u + 0x8000u) >> 16);
+}
+
+// Stores a row of `width` RGBA pixels as `channels` bytes a pixel (see decode). `out` may be `rgba`
+// itself: each pixel is written no further along than it was read.
+void store_rgba_row(const unsigned char* rgba, int width, unsigned char* out, int channels);
+
+}  // namespace velk_images

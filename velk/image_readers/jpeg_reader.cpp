@@ -1,0 +1,214 @@
+// JPEG through libjpeg-turbo, which writes RGBA, RGB or grey rows itself, straight into the result in
+// reverse order, so the bottom row comes first. CMYK files go through one row of scratch and come
+// out as RGB, as a viewer shows them.
+//
+// libjpeg reports errors by longjmp: every function that sets the jump point keeps no object with a
+// destructor on its stack, and the decompressor is destroyed by the reader's destructor, whichever way
+// a decode ends. Warnings that data is missing or corrupt are errors here: libjpeg would go on with
+// made-up data.
+#include "image_reader.h"
+
+#include <algorithm>
+#include <csetjmp>
+#include <cstring>
+#include <new>
+#include <vector>
+
+#include <jpeglib.h>  // before jerror.h, whose codes depend on the library's configuration
+#include <jerror.h>
+
+namespace velk_images {
+namespace {
+
+// A progressive file may hold any number of scans, each going over the whole image again: a small
+// file could keep a decode busy for hours. libjpeg-turbo's own tools suggest this bound.
+constexpr int MOST_SCANS = 500;
+
+// What libjpeg may allocate beyond the coefficients of a multi-scan file: its row buffers and tables.
+constexpr long WORKING_MEMORY = 16L << 20;
+
+// Rows asked of libjpeg at once; it hands out at most its own row group (up to 16 rows) a call.
+constexpr int ROWS_AT_ONCE = 16;
+
+class JpegReader final : public ImageReader {
+public:
+    using ImageReader::ImageReader;
+
+    ~JpegReader() override {
+        jpeg_destroy_decompress(&jpeg_);  // nothing to free while `jpeg_.mem` is null
+    }
+
+    bool read_header() override {
+        jpeg_.err = jpeg_std_error(&errors_.base);
+        errors_.base.error_exit = on_error;
+        errors_.base.emit_message = on_message;
+        errors_.reader = this;
+        progress_.progress_monitor = on_progress;
+        if (setjmp(errors_.jump)) {
+            note_size();  // when the failure came after the frame header
+            return false;
+        }
+        jpeg_create_decompress(&jpeg_);
+        jpeg_.progress = &progress_;
+        jpeg_stdio_src(&jpeg_, file_);
+        if (jpeg_read_header(&jpeg_, TRUE) != JPEG_HEADER_OK)
+            return fail("the file holds tables but no image");
+        note_size();
+        return true;
+    }
+
+    bool decode(unsigned char* pixels, int channels) override {
+        const size_t stride = static_cast<size_t>(width_) * channels;
+        const bool cmyk = jpeg_.jpeg_color_space == JCS_CMYK || jpeg_.jpeg_color_space == JCS_YCCK;
+        try {
+            if (cmyk)
+                scratch_.resize(static_cast<size_t>(width_) * 4);
+        } catch (const std::bad_alloc&) {
+            return fail("out of memory");
+        }
+        if (setjmp(errors_.jump))
+            return false;
+        if (jpeg_.jpeg_color_space == JCS_UNKNOWN)
+            return fail("a colour space of %d components is not read", jpeg_.num_components);
+        jpeg_.out_color_space = cmyk ? JCS_CMYK
+                                : channels == 4 ? JCS_EXT_RGBA
+                                : channels == 3 ? JCS_RGB
+                                : JCS_GRAYSCALE;
+        jpeg_.mem->max_memory_to_use = WORKING_MEMORY + coefficient_bytes();
+        jpeg_start_decompress(&jpeg_);
+        const int given = jpeg_.output_components;
+        if (jpeg_.output_width != static_cast<JDIMENSION>(width_)
+            || jpeg_.output_height != static_cast<JDIMENSION>(height_)
+            || given != (cmyk ? 4 : channels == 2 ? 1 : channels))
+            return fail("libjpeg gives %u x %u pixels of %d components", jpeg_.output_width,
+                        jpeg_.output_height, given);
+        JSAMPROW rows[ROWS_AT_ONCE];
+        while (jpeg_.output_scanline < jpeg_.output_height) {
+            const JDIMENSION first = jpeg_.output_scanline;
+            const JDIMENSION count = cmyk ? 1 : std::min<JDIMENSION>(ROWS_AT_ONCE, jpeg_.output_height - first);
+            for (JDIMENSION i = 0; i < count; ++i)
+                rows[i] = cmyk ? scratch_.data() : pixels + (height_ - 1 - (first + i)) * stride;
+            const JDIMENSION read = jpeg_read_scanlines(&jpeg_, rows, count);
+            if (read == 0)
+                return fail("libjpeg stopped at row %u", first);
+            for (JDIMENSION i = 0; i < read; ++i) {
+                unsigned char* out = pixels + (height_ - 1 - (first + i)) * stride;
+                if (cmyk)
+                    store_cmyk_row(out, channels);
+                else if (channels == 2)
+                    add_opaque_alpha(out);
+            }
+        }
+        // What follows the last row (further markers, trailing data) is never read.
+        return true;
+    }
+
+private:
+    // libjpeg keeps the frame header's size from the moment it reads it (at most 65535 a side).
+    void note_size() {
+        width_ = static_cast<int>(jpeg_.image_width);
+        height_ = static_cast<int>(jpeg_.image_height);
+    }
+
+    struct ErrorManager {
+        jpeg_error_mgr base;
+        std::jmp_buf jump;
+        JpegReader* reader;
+    };
+
+    [[noreturn]] static void on_error(j_common_ptr common) {
+        stop(common);
+    }
+
+    static void on_message(j_common_ptr common, int level) {
+        if (level < 0 && is_corrupt_data(common->err->msg_code))
+            stop(common);
+        // Other warnings (an unknown JFIF revision, an odd Adobe transform code) and trace
+        // messages leave the pixels whole.
+    }
+
+    static bool is_corrupt_data(int code) {
+        switch (code) {
+        case JWRN_JPEG_EOF:
+        case JWRN_HIT_MARKER:
+        case JWRN_HUFF_BAD_CODE:
+        case JWRN_ARITH_BAD_CODE:
+        case JWRN_MUST_RESYNC:
+        case JWRN_EXTRANEOUS_DATA:
+        case JWRN_BOGUS_PROGRESSION:
+            return true;
+        default:
+            return false;
+        }
+    }
+
+    static void on_progress(j_common_ptr common) {
+        auto* jpeg = reinterpret_cast<j_decompress_ptr>(common);
+        if (jpeg->input_scan_number > MOST_SCANS) {
+            auto* errors = reinterpret_cast<ErrorManager*>(common->err);
+            errors->reader->fail("more than %d scans", MOST_SCANS);
+            std::longjmp(errors->jump, 1);
+        }
+    }
+
+    [[noreturn]] static void stop(j_common_ptr common) {
+        auto* errors = reinterpret_cast<ErrorManager*>(common->err);
+        char message[JMSG_LENGTH_MAX];
+        errors->base.format_message(common, message);
+        errors->reader->fail("%s", message);
+        std::longjmp(errors->jump, 1);
+    }
+
+    // What the coefficients of a multi-scan (progressive) file take, all of which libjpeg keeps until
+    // the last scan is in: from the header, so that nothing beyond it is ever allocated.
+    long coefficient_bytes() {
+        if (!jpeg_has_multiple_scans(&jpeg_))
+            return 0;
+        long total = 0;
+        for (int i = 0; i < jpeg_.num_components; ++i) {
+            const jpeg_component_info& component = jpeg_.comp_info[i];
+            const long across = round_up(component.width_in_blocks, component.h_samp_factor);
+            const long down = round_up(component.height_in_blocks, component.v_samp_factor);
+            total += across * down * static_cast<long>(sizeof(JBLOCK));
+        }
+        return total;
+    }
+
+    static long round_up(long value, long multiple) { return (value + multiple - 1) / multiple * multiple; }
+
+    // Each of red, green and blue is the light its ink and the black leave: (255 - C) (255 - K) / 255,
+    // rounded. Adobe's CMYK files, most of those there are, store their inks inverted (0 is full ink).
+    void store_cmyk_row(unsigned char* out, int channels) {
+        unsigned char* pixel = scratch_.data();
+        const bool inverted = jpeg_.saw_Adobe_marker;
+        for (int x = 0; x < width_; ++x, pixel += 4) {
+            const unsigned black_leaves = inverted ? pixel[3] : 255u - pixel[3];
+            for (int i = 0; i < 3; ++i) {
+                const unsigned ink_leaves = inverted ? pixel[i] : 255u - pixel[i];
+                const unsigned product = ink_leaves * black_leaves + 128u;
+                pixel[i] = static_cast<unsigned char>((product + (product >> 8)) >> 8);
+            }
+            pixel[3] = 255;
+        }
+        store_rgba_row(scratch_.data(), width_, out, channels);
+    }
+
+    // Grey and alpha from a grey row, widened in place from its end.
+    void add_opaque_alpha(unsigned char* row) const {
+        for (int x = width_ - 1; x >= 0; --x) {
+            row[2 * x + 1] = 255;
+            row[2 * x] = row[x];
+        }
+    }
+
+    jpeg_decompress_struct jpeg_{};
+    ErrorManager errors_{};
+    jpeg_progress_mgr progress_{};
+    std::vector<unsigned char> scratch_;
+};
+
+}  // namespace
+
+ImageReader* new_jpeg_reader(FILE* file) { return new JpegReader(file); }
+
+}  // namespace velk_images
