@@ -145,5 +145,5 @@ def test_an_image_larger_than_a_texture_holds_is_refused_from_its_header(tmp_pat
         Texture2D.from_file(str(path))
     # The same header at a size textures take goes on to decode, and finds no pixels.
     path.write_bytes(png_header(largest, 1))
-    with pytest.raises(ValueError, match="huge.png: cannot decode the image"):
+    with pytest.raises(ValueError, match="huge.png: cannot decode the PNG image"):
         Texture2D.from_file(str(path))

@@ -79,3 +79,21 @@ cpdef bytes read_regular_file(str path, long long max_bytes=MAX_TEXT_FILE_BYTES)
             pieces.append(piece)
     finally:
         os.close(descriptor)
+
+
+cpdef str utf8_text(bytes data, str path):
+    """`data`, the bytes of the file at `path`, as UTF-8 text; ValueError "<path>, line N: not UTF-8 text:
+    byte 0xNN at offset K: <reason>" otherwise, the line counted as a text file counts lines (a CR LF or a
+    lone CR ends one)."""
+    try:
+        return data.decode("utf-8")
+    except UnicodeDecodeError as error:
+        line, problem = not_utf8(data, error)
+        raise ValueError("%s, line %d: %s" % (path, line, problem)) from None
+
+
+cdef tuple not_utf8(bytes data, error):
+    """(line, what is wrong) of `data`, whose decoding as UTF-8 raised `error`."""
+    before = data[:error.start].decode("utf-8")
+    line = before.replace("\r\n", "\n").replace("\r", "\n").count("\n") + 1
+    return line, "not UTF-8 text: byte 0x%02x at offset %d: %s" % (data[error.start], error.start, error.reason)

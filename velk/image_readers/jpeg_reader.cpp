@@ -51,8 +51,10 @@ public:
         jpeg_create_decompress(&jpeg_);
         jpeg_.progress = &progress_;
         jpeg_stdio_src(&jpeg_, file_);
+        // Asked for an image, libjpeg refuses a file of tables alone itself, and a file source never
+        // suspends: anything but OK would be a fault of ours.
         if (jpeg_read_header(&jpeg_, TRUE) != JPEG_HEADER_OK)
-            return fail("the file holds tables but no image");
+            return fail("libjpeg read no image header");
         note_size();
         return true;
     }

@@ -150,11 +150,12 @@ public:
             png_set_rgb_to_gray_fixed(png_, 1, 29900, 58700);  // BT.601, as the other formats
         if (!colour && wants_colour)
             png_set_gray_to_rgb(png_);
-        if (wants_alpha && transparent)
+        // Expanding a palette expands its tRNS too, so tRNS always becomes alpha, and goes when unwanted.
+        if (transparent)
             png_set_tRNS_to_alpha(png_);
-        else if (wants_alpha && !alpha)
+        if (wants_alpha && !alpha && !transparent)
             png_set_add_alpha(png_, 0xff, PNG_FILLER_AFTER);
-        else if (!wants_alpha && alpha)
+        else if (!wants_alpha && (alpha || transparent))
             png_set_strip_alpha(png_);
         png_set_interlace_handling(png_);
         png_read_update_info(png_, info_);

@@ -171,7 +171,7 @@ def test_no_more_passes_open_than_the_attribute_stack_holds():
     assert integer(GL.GL_ATTRIB_STACK_DEPTH) == 0
 
 
-def test_begin_with_no_context_current_says_so(gl_context):
+def test_begin_and_end_with_no_context_current_say_so(gl_context):
     target = DefaultTarget(4, 4)
     gl_context.release()
     try:
@@ -179,6 +179,17 @@ def test_begin_with_no_context_current_says_so(gl_context):
             target.begin()
     finally:
         gl_context.make_current()
-    assert [report.message for report in reports] == [
-        "DefaultTarget.begin needs a current GL context, with GLEW initialised for it; none is current"]
+    target.begin()
+    gl_context.release()
+    try:
+        with unraisable_reports() as end_reports:
+            target.end()
+    finally:
+        gl_context.make_current()
+    # The pass is still open, in the context that began it.
+    assert integer(GL.GL_ATTRIB_STACK_DEPTH) == 1
+    target.end()
+    assert [report.message for report in reports + end_reports] == [
+        "DefaultTarget.%s needs a current GL context, with GLEW initialised for it; none is current" % operation
+        for operation in ("begin", "end")]
     assert integer(GL.GL_ATTRIB_STACK_DEPTH) == 0

@@ -112,6 +112,19 @@ def test_from_file_refuses_missing_and_broken_files(tmp_path):
         Texture2D.from_file(str(tmp_path / "broken.png"), None)
 
 
+def test_loads_with_no_context_current_say_so_before_opening_the_file(tmp_path, gl_context):
+    array = TextureArray2D(2, 2, 1, None)
+    gl_context.release()
+    try:
+        # The file does not exist: had it been opened, the error would be FileNotFoundError.
+        for load in (lambda: Texture2D.from_file(str(tmp_path / "nothing.png")),
+                     lambda: array.load_layer_from_file(0, str(tmp_path / "nothing.png"))):
+            with pytest.raises(GlError, match="needs a current GL context, with GLEW initialised for it"):
+                load()
+    finally:
+        gl_context.make_current()
+
+
 def test_resize_reallocates_the_same_texture(foreign_binding):
     texture = Texture2D(4, 4, None, GL.GL_R32F, GL.GL_RED, GL.GL_FLOAT)
     name = texture.gl_id
@@ -159,7 +172,13 @@ def test_texture_array_refuses_wrong_layers_and_sizes(tmp_path):
         array.load_layer_from_file(2, path)
     with pytest.raises(IndexError):
         array.load_layer_from_file(-1, path)
-    with pytest.raises(ValueError, match="2 x 1"):
+    with pytest.raises(ValueError, match="small.png is 2 x 1 pixels, the layers are 2 x 2"):
+        array.load_layer_from_file(0, path)
+    # Compared from the header: these pixels would not even decode.
+    data = (tmp_path / "small.png").read_bytes()
+    idat = data.index(b"IDAT")
+    (tmp_path / "small.png").write_bytes(data[:idat + 4] + bytes(len(data) - idat - 4))
+    with pytest.raises(ValueError, match="small.png is 2 x 1 pixels, the layers are 2 x 2"):
         array.load_layer_from_file(0, path)
     with pytest.raises(ValueError):
         TextureArray2D(2, 2, integer(GL.GL_MAX_ARRAY_TEXTURE_LAYERS) + 1, None)

@@ -107,3 +107,14 @@ def test_deeper_includes_raise_naming_the_chain(include_chain, depth):
 def test_a_missing_file_raises_file_not_found_naming_it():
     with pytest.raises(FileNotFoundError, match=r"glsl_tests/no_such_fs\.glsl"):
         load_shader_source("glsl_tests\\no_such_fs.glsl")
+
+
+def test_a_shader_file_that_is_not_utf8_names_the_file_and_line(tmp_path):
+    from velk.resource import add_search_path
+    (tmp_path / "shaders").mkdir()
+    (tmp_path / "shaders" / "latin1_fs.glsl").write_bytes(b"#version 330\r\n// caf\xe9\nvoid main() {}\n")
+    add_search_path(str(tmp_path))
+    with pytest.raises(ValueError) as raised:
+        load_shader_source("latin1_fs.glsl")
+    assert str(raised.value) == ("%s, line 2: not UTF-8 text: byte 0xe9 at offset 20: invalid continuation byte"
+                                 % (tmp_path / "shaders" / "latin1_fs.glsl"))

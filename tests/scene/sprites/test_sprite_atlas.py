@@ -3,6 +3,8 @@ coordinates, and drawn upright by the billboard list."""
 import json
 import os
 import pickle
+import struct
+import zlib
 
 import numpy as np
 import pytest
@@ -12,6 +14,7 @@ from quallo.vector2f import Vector2f
 from quallo.vector3 import Vector3
 from quallo.vector4f import Vector4f
 from tests.scene.sprites.conftest import BARS, PickingPass, field_image, screen_camera, write_image
+from velk.image_file import MAX_IMAGE_SIDE
 from velk.opengl.buffers.texture import Texture2D, TextureParameters2D
 from velk.scene.sprites.billboard_list import BillboardList
 from velk.scene.sprites.sprite_atlas import Sprite, SpriteAtlas
@@ -73,7 +76,7 @@ def test_the_atlas_hands_out_sprites_by_name_in_texture_coordinates(tmp_path):
     ({"image": "../ui.png", "sprites": {}}, ValueError, "must lie in the description's folder"),
     ({"image": "ui.png", "sprites": []}, ValueError, "'sprites' must map names to rectangles"),
     ({"image": "missing.png", "sprites": {}}, FileNotFoundError, "missing.png"),
-    ({"image": "ui.json", "sprites": {}}, ValueError, "cannot decode the image"),
+    ({"image": "ui.json", "sprites": {}}, ValueError, "ui.json: not an image file of a format read here"),
     ({"image": "ui.png", "sprites": {"a": 5}}, ValueError, "sprite 'a' must be an object"),
     ({"image": "ui.png", "sprites": {"a": {"x": 0, "y": 0, "width": 8}}}, ValueError, "'height' must be a whole"),
     ({"image": "ui.png", "sprites": {"a": {"x": 0.5, "y": 0, "width": 8, "height": 8}}}, ValueError,
@@ -94,6 +97,27 @@ def test_a_bad_description_is_refused_naming_its_file(tmp_path, description, err
         SpriteAtlas(path)
     if error is ValueError:
         assert "ui.json" in str(raised.value)
+
+
+def undecodable_png(width, height):
+    """A PNG file of an RGBA image of `width` x `height` whose pixel data is no compressed data at all."""
+    def chunk(kind, data):
+        return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data))
+    return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 6, 0, 0, 0))
+            + chunk(b"IDAT", b"no pixels here") + chunk(b"IEND", b""))
+
+
+def test_the_atlas_reads_only_its_images_header(tmp_path):
+    """The atlas needs the size alone: an image whose pixels cannot be decoded gives it, and a size no
+    image read here may have is refused from the header, naming the image and its size."""
+    path = atlas_files(tmp_path, {"corner": {"x": 0, "y": 0, "width": 16, "height": 16}})
+    (tmp_path / "ui.png").write_bytes(undecodable_png(300, 200))
+    atlas = SpriteAtlas(path)
+    assert (atlas.width, atlas.height) == (300, 200)
+    assert pairs(atlas["corner"])[1] == pytest.approx((16 / 300, 1.0))
+    (tmp_path / "ui.png").write_bytes(undecodable_png(MAX_IMAGE_SIDE + 1, 64))
+    with pytest.raises(ValueError, match="ui.png is %d x 64 pixels" % (MAX_IMAGE_SIDE + 1)):
+        SpriteAtlas(path)
 
 
 def test_atlas_sprites_draw_upright_without_their_neighbours(tmp_path, context):

@@ -63,6 +63,9 @@ cdef class DefaultTarget:
             raise RuntimeError("DefaultTarget.end: this target has no pass begun")
         cdef GLint depth = 0
         glGetIntegerv(GL_ATTRIB_STACK_DEPTH, &depth)
+        if depth == 0:
+            # This pass's entry is gone, or there is no context to answer at all.
+            require_context("DefaultTarget.end")
         # Popping another pass's entry would hand this pass's viewport to the outer one.
         if depth != self.pass_depth:
             raise RuntimeError("DefaultTarget.end: a pass begun inside this one is still open; passes end in "

@@ -10,7 +10,7 @@ through which includes.
 import os
 import re
 
-from velk.data_file cimport read_regular_file
+from velk.data_file cimport read_regular_file, utf8_text
 from velk.resource cimport get_path
 from velk.opengl.glsl.glsl_reference_include cimport get_include_text
 from velk.opengl.glsl.shader_diagnostic cimport glsl_error_report
@@ -44,7 +44,7 @@ cpdef ShaderSource load_shader_source(str relative_path):
 
 
 cdef str _read(str file_path):
-    return read_regular_file(file_path).decode("utf-8")
+    return utf8_text(read_regular_file(file_path), file_path)
 
 
 cdef _expand(str name, str file_path, str text, list parents, list lines, set expanded):

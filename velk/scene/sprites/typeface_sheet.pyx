@@ -17,7 +17,7 @@ import os
 from quallo.vector2f cimport Vector2f
 from quallo.vector4f cimport Vector4f
 from velk.opengl.buffers.record_array cimport RecordArray
-from velk.data_file cimport read_regular_file
+from velk.data_file cimport not_utf8, read_regular_file
 from velk.opengl.buffers.texture cimport Texture2D
 from velk.scene.sprites.billboard_list cimport SpriteVertex
 from velk.scene.sprites.shell_words cimport split_words
@@ -239,10 +239,8 @@ cdef list _descriptor_lines(bytes data, _Located where):
     try:
         text = data.decode("utf-8")
     except UnicodeDecodeError as error:
-        before = data[:error.start].decode("utf-8")
-        where.line = before.replace("\r\n", "\n").replace("\r", "\n").count("\n") + 1
-        raise ValueError("not UTF-8 text: byte 0x%02x at offset %d: %s"
-                         % (data[error.start], error.start, error.reason)) from None
+        where.line, problem = not_utf8(data, error)
+        raise ValueError(problem) from None
     return io.StringIO(text, newline=None).readlines()
 
 
