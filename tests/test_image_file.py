@@ -247,6 +247,36 @@ def test_damaged_files_are_refused_naming_the_file(tmp_path, name, make, reason)
         read_image(str(tmp_path / "damaged"))
 
 
+def jpeg_segments(data):
+    """The marker segments of a JPEG file after its SOI, each scan with its entropy-coded data."""
+    segments, at = [], 2
+    while at < len(data):
+        if data[at + 1] == 0xd9:
+            return segments + [data[at:at + 2]]
+        end = at + 2 + struct.unpack(">H", data[at + 2:at + 4])[0]
+        if data[at + 1] == 0xda:  # up to the next marker that is neither a stuffed 0xff nor a restart
+            while not (data[end] == 0xff and data[end + 1] != 0 and not 0xd0 <= data[end + 1] <= 0xd7):
+                end += 1
+        segments.append(data[at:end])
+        at = end
+    return segments
+
+
+def test_a_progressive_jpeg_may_take_at_most_500_scans(tmp_path):
+    """many_scans.jpg is a 16 x 16 grey picture in 631 scans, all of them valid: each AC coefficient in
+    ten scans of successive approximation. (Made with cjpeg -scans from seven scripts of up to 100
+    scans, the scans after the first of each spliced into one file.) Its first 500 scans decode; the
+    whole file, a decode that could be made to go over the image again and again, is refused."""
+    whole = os.path.join(ROOT, "tests", "images", "many_scans.jpg")
+    with pytest.raises(ValueError, match="many_scans.jpg: cannot decode the JPEG image: more than 500 scans"):
+        read_image(whole)
+    with open(whole, "rb") as f:
+        segments = jpeg_segments(f.read())
+    scans = [i for i, segment in enumerate(segments) if segment[1] == 0xda]
+    (tmp_path / "fewer.jpg").write_bytes(b"\xff\xd8" + b"".join(segments[:scans[500]]) + b"\xff\xd9")
+    assert (decoded(tmp_path / "fewer.jpg", 1) == np.asarray(Image.open(tmp_path / "fewer.jpg"))).all()
+
+
 def test_what_follows_a_whole_png_image_is_not_read_as_image(tmp_path):
     """Compressed data after the last row, further IDAT chunks and bytes after IEND change nothing."""
     row = b"\x00" + bytes([200, 100, 50, 255])
