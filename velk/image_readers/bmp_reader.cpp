@@ -143,6 +143,14 @@ public:
             return fail("the header states a height of 0");
         if (planes != 1)
             return fail("the header states %u colour planes; a BMP image has 1", planes);
+        // The compression first: JPEG and PNG data state no bits per pixel.
+        const bool os2 = info_size == 64;
+        const bool masked = !os2 && (compression == BI_BITFIELDS || compression == BI_ALPHABITFIELDS);
+        if (compression != BI_RGB && !masked) {
+            if (const char* data = compressed_data(compression, os2))
+                return fail("%s BMP files are not read", data);
+            return fail("compression %u is not a BMP compression", compression);
+        }
         if (bits != 1 && bits != 4 && bits != 8 && bits != 16 && bits != 24 && bits != 32)
             return fail("pixels of %u bits are not read (1, 4, 8, 16, 24 or 32)", bits);
         if (info_size == 12 && (bits == 16 || bits == 32))
@@ -150,8 +158,7 @@ public:
         bits_ = static_cast<int>(bits);
 
         long long headers_end = FILE_HEADER_BYTES + info_size;
-        const bool os2 = info_size == 64;
-        if (!os2 && (compression == BI_BITFIELDS || compression == BI_ALPHABITFIELDS)) {
+        if (masked) {
             if (bits != 16 && bits != 32)
                 return fail("bit-field masks are read for 16- and 32-bit pixels, not %u-bit ones", bits);
             uint32_t masks[4] = {};
@@ -173,22 +180,16 @@ public:
             if (!place_fields(masks))
                 return false;
             layout_ = MASKED;
-        } else if (compression == BI_RGB) {
-            if (bits <= 8) {
-                layout_ = INDEXED;
-            } else if (bits == 16) {
-                const uint32_t masks[4] = {0x7c00, 0x03e0, 0x001f, 0};
-                place_fields(masks);  // cannot fail
-                layout_ = MASKED;
-            } else {
-                // The fourth byte of a 32-bit pixel is unused here: the format says so, and files
-                // whose writers left it zero would otherwise come out invisible.
-                layout_ = bits == 24 ? BGR : BGRX;
-            }
-        } else if (const char* data = compressed_data(compression, os2)) {
-            return fail("%s BMP files are not read", data);
+        } else if (bits <= 8) {
+            layout_ = INDEXED;
+        } else if (bits == 16) {
+            const uint32_t masks[4] = {0x7c00, 0x03e0, 0x001f, 0};
+            place_fields(masks);  // cannot fail
+            layout_ = MASKED;
         } else {
-            return fail("compression %u is not a BMP compression", compression);
+            // The fourth byte of a 32-bit pixel is unused without masks: the format says so, and files
+            // whose writers left it zero would otherwise come out invisible.
+            layout_ = bits == 24 ? BGR : BGRX;
         }
 
         if (layout_ == INDEXED) {
