@@ -12,7 +12,7 @@ CHANNEL_MODES = {4: "RGBA", 3: "RGB", 2: "LA", 1: "L"}
 
 
 def varied_rgba():
-    """13 x 7 RGBA pixels, top row first: every sample varied, with runs of equal pixels (part of a row,
+    """13 x 7 RGBA pixels, top row first: every sample varied, with runs of equal pixels (within a row,
     a whole row) for run-length encoders to write as runs."""
     pixels = np.random.default_rng(7).integers(0, 256, (HEIGHT, WIDTH, 4), dtype=np.uint8)
     pixels[1, 3:11] = pixels[1, 3]

@@ -65,7 +65,8 @@ ImageReader* new_bmp_reader(FILE* file);
 ImageReader* new_tga_reader(FILE* file);
 
 // TGA files carry no signature: whether the first `size` bytes of a file make a header this reader
-// takes (a known image type, depth and colour map, a size above zero).
+// takes (a known image type, depth and colour map, a size above zero), or the header of one of
+// Pillow's 1-bit files, which the reader then refuses by name.
 bool looks_like_tga(const unsigned char* head, size_t size);
 
 // Little-endian fields of file headers and pixels.

@@ -108,7 +108,8 @@ Verdict judge(const Header& header, Reason& reason) {
 
 unsigned char widen_5_bits(uint32_t value) { return widen_to_8_bits(value & 31u, 5); }
 
-// A 5-5-5 pixel, red in the high bits, as opaque RGBA: its top bit is no alpha Pillow reads.
+// A 5-5-5 pixel, red in the high bits, as opaque RGBA. The top bit is left unread: writers set it as
+// alpha, as an overlay bit or not at all, and Pillow reads these pixels opaque too.
 void store_555(const unsigned char* in, unsigned char* rgba) {
     const uint32_t pixel = load_u16le(in);
     rgba[0] = widen_5_bits(pixel >> 10);
@@ -133,8 +134,7 @@ public:
             return fail("%s", reason.text);
         kind_ = header.kind();
         run_length_ = header.run_length();
-        depth_ = static_cast<int>(header.depth);
-        pixel_bytes_ = (depth_ + 7) / 8;
+        pixel_bytes_ = static_cast<int>((header.depth + 7) / 8);
         right_to_left_ = (header.descriptor & RIGHT_TO_LEFT) != 0;
         top_first_ = (header.descriptor & TOP_FIRST) != 0;
 
@@ -300,7 +300,6 @@ private:
     bool run_length_ = false;
     bool right_to_left_ = false;
     bool top_first_ = false;
-    int depth_ = 0;
     int pixel_bytes_ = 0;
     long long data_offset_ = 0;
     unsigned map_first_ = 0;
