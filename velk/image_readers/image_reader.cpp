@@ -36,6 +36,15 @@ long long ImageReader::file_size() const {
     return static_cast<long long>(status.st_size);
 }
 
+bool ImageReader::file_holds(long long offset, unsigned long long bytes, const char* needs) {
+    const long long size = file_size();
+    if (size < 0)
+        return fail("cannot tell the file's size: %s", std::strerror(errno));
+    if (offset >= 0 && offset <= size && bytes <= static_cast<unsigned long long>(size - offset))
+        return true;
+    return fail("%s %llu bytes from byte %lld, the file holds %lld", needs, bytes, offset, size);
+}
+
 void store_rgba_row(const unsigned char* rgba, int width, unsigned char* out, int channels) {
     switch (channels) {
     case 4:

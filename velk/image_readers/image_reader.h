@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <cstdio>
 
 namespace velk_images {
@@ -43,6 +44,10 @@ protected:
     bool seek_to(long long offset);
     // The file's size in bytes, -1 when it cannot be told.
     long long file_size() const;
+    // Whether the file holds `bytes` bytes from byte `offset` on; false, with an error that says
+    // "<needs> N bytes from byte O, the file holds S", when it does not. For checking what a header
+    // states before anything is read or allocated for it.
+    bool file_holds(long long offset, unsigned long long bytes, const char* needs);
 
     FILE* const file_;
     int width_ = 0;
@@ -60,8 +65,23 @@ ImageReader* new_bmp_reader(FILE* file);
 ImageReader* new_tga_reader(FILE* file);
 
 // TGA files carry no signature: whether the first `size` bytes of a file make a header this reader
-// takes (a known image type, depth and colour map, a size above zero).
+// takes (a known image type, depth and colour map, a size above zero), or the header of one of
+// Pillow's 1-bit files, which the reader then refuses by name.
 bool looks_like_tga(const unsigned char* head, size_t size);
+
+// Little-endian fields of file headers and pixels.
+inline uint32_t load_u16le(const unsigned char* bytes) {
+    return uint32_t(bytes[0]) | uint32_t(bytes[1]) << 8;
+}
+inline uint32_t load_u32le(const unsigned char* bytes) {
+    return uint32_t(bytes[0]) | uint32_t(bytes[1]) << 8 | uint32_t(bytes[2]) << 16 | uint32_t(bytes[3]) << 24;
+}
+
+// An n-bit sample (0 < n < 8) widened to 8 bits as Pillow widens 5- and 6-bit ones: v * 255 / (2^n - 1),
+// truncated, so that the largest value is 255 and files compare equal to what Pillow reads.
+inline unsigned char widen_to_8_bits(unsigned value, int bits) {
+    return static_cast<unsigned char>(value * 255u / ((1u << bits) - 1u));
+}
 
 // Grey as Pillow's convert("L") and ITU-R BT.601 weigh it, rounded.
 inline unsigned char luma(unsigned r, unsigned g, unsigned b) {
