@@ -4,7 +4,11 @@ libpng and libjpeg-turbo calls (bench/floor/floor_image_files.*) and beside Pill
 Files: the star map (baseline JPEG, 8192 x 4096), the interface image (PNG, 512 x 512 RGBA) and the
 typeface page (PNG, 1024 x 1024 grey and alpha). Pillow decodes into the file's own mode (RGB for the
 star map, LA for the page) and keeps the rows top first: its load is what a program that leaves the
-pixels to Pillow pays, not the same work. Each side ends by dropping the pixels it decoded.
+pixels to Pillow pays, not the same work. Each side ends by dropping the pixels it decoded. The star
+map's 128 MiB come to velk as a mapping of its own on 2 MiB pages (velk.image_file.OWN_MAPPING_BYTES);
+the floor's come from new[] and Pillow's from malloc. Where the kernel gives large pages only to the
+mappings that ask for them (transparent huge pages in madvise mode), the floor and Pillow pay a page
+fault per 4 KiB, 32768 in all, that velk does not.
 
 Before timing, each file is checked: the floor decodes velk's pixels byte for byte, and Pillow's, made
 RGBA and turned bottom row first, are the same pixels too. The three take turns; the best run of each
