@@ -45,9 +45,10 @@ def bench_extensions():
     They are built only in place, for `tools/run bench`; an installed package does not carry them.
     """
     floor_sources = sorted(glob("bench/floor/*.cpp"))
+    # GL for the drawing floors, libpng and libjpeg for the image file floor.
     return [Extension(os.path.splitext(source)[0].replace(os.sep, "."), [source] + floor_sources,
                       language="c++", extra_compile_args=FLOOR_COMPILE_ARGS, include_dirs=["bench/floor"],
-                      libraries=["GLEW", "GL"])
+                      libraries=["GLEW", "GL", "png", "jpeg"])
             for source in sorted(glob("bench/*.pyx"))]
 
 

@@ -1,6 +1,10 @@
 """The timing loop the benchmarks share: velk and its floor take turns, and the best run of each counts."""
 import gc
 import time
+from collections import namedtuple
+
+# Another program's best time at a case's work, named in bench/run.py's table ("numpy", "Pillow").
+Reference = namedtuple("Reference", "name seconds")
 
 
 def best_times(scene, steps, repeats, *arguments):

@@ -366,3 +366,18 @@ def test_write_png_checks_the_pixel_count(tmp_path):
     assert not (tmp_path / "out.png").exists()
     with pytest.raises(FileNotFoundError):
         write_png(str(tmp_path / "no" / "out.png"), 1, 1, 1, b"\x00")
+
+
+def test_pixels_of_32_mib_and_more_read_whole_and_a_damaged_file_is_refused(tmp_path):
+    # 4096 x 2048 RGBA is the smallest image whose pixels get a mapping of their own.
+    top_first = np.zeros((2048, 4096, 3), np.uint8)
+    top_first[0, :3] = [[255, 0, 0], [0, 255, 0], [0, 0, 255]]
+    top_first[-1, -1] = [7, 8, 9]
+    Image.fromarray(top_first, "RGB").save(tmp_path / "big.png")
+    pixels = np.frombuffer(read_image(str(tmp_path / "big.png")).tobytes(), np.uint8).reshape(2048, 4096, 4)
+    assert (pixels[..., :3] == top_first[::-1]).all() and (pixels[..., 3] == 255).all()
+    data = (tmp_path / "big.png").read_bytes()
+    (tmp_path / "cut.png").write_bytes(data[:len(data) // 2])
+    for _ in range(2):
+        with pytest.raises(ValueError, match="cut.png"):
+            read_image(str(tmp_path / "cut.png"))

@@ -12,6 +12,7 @@ cdef extern from "image_readers/image_reader.h" namespace "velk_images" nogil:
 # Decoded 8-bit pixels, `channels` bytes a pixel, bottom row first; owned (freed with the object).
 cdef class DecodedImage:
     cdef unsigned char* pixels
+    cdef size_t mapped_bytes        # the size of the pixels' own mapping; 0 when they were calloc'd
     cdef readonly int width
     cdef readonly int height
     cdef readonly int channels

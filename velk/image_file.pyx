@@ -15,6 +15,8 @@ from cpython.bytes cimport PyBytes_FromStringAndSize
 from libc.errno cimport errno
 from libc.stdio cimport FILE, fclose, fread, rewind, setvbuf, _IOFBF
 from libc.stdlib cimport calloc, free
+from posix.mman cimport (MADV_HUGEPAGE, MAP_ANONYMOUS, MAP_FAILED, MAP_PRIVATE, PROT_READ, PROT_WRITE, madvise,
+                         mmap, munmap)
 from libcpp.string cimport string
 import os
 
@@ -51,12 +53,36 @@ cdef enum:
     HEAD_BYTES = 32
     # The stream's buffer: large reads for the decoders, few system calls.
     FILE_BUFFER_BYTES = 1 << 16
+    # Pixels of this many bytes or more get a mapping of their own, advised onto the kernel's 2 MiB
+    # pages: the kernel hands the mapping over zeroed, as calloc would, and the decoder's first writes
+    # fault in one page per 2 MiB instead of one per 4 KiB. A fault costs far more than zeroing its
+    # 4 KiB, most of all in a virtual machine: the 32768 faults of the 128 MiB of an 8192 x 4096 star
+    # map took most of the time of its decode. From this size on, glibc maps every calloc of its own
+    # too (its threshold for that grows to 32 MiB at most), so each decode paid those faults; smaller
+    # pixels stay with calloc, which reuses pages the process has from one image to the next.
+    OWN_MAPPING_BYTES = 1 << 25
 
 # Formats told by their signature and refused by name.
 REFUSED_SIGNATURES = [
     (b"GIF87a", "a GIF"), (b"GIF89a", "a GIF"), (b"8BPS", "a PSD"), (b"#?RADIANCE", "an HDR"),
     (b"#?RGBE", "an HDR"), (b"\x53\x80\xf6\x34", "a PIC"),
 ]
+
+
+cdef unsigned char* zeroed_pixels(size_t size, size_t* mapped_bytes) nogil:
+    """`size` zeroed bytes, NULL when there is no memory for them; `mapped_bytes` is set to `size` when
+    they are a mapping of their own (see OWN_MAPPING_BYTES), to be unmapped, and to 0 when they are
+    calloc's, to be freed."""
+    mapped_bytes[0] = 0
+    if size < OWN_MAPPING_BYTES:
+        return <unsigned char*>calloc(size, 1)
+    cdef void* pixels = mmap(NULL, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0)
+    if pixels == MAP_FAILED:
+        return NULL
+    # Advice only: where the kernel has no large pages to give, 4 KiB pages serve as before.
+    madvise(pixels, size, MADV_HUGEPAGE)
+    mapped_bytes[0] = size
+    return <unsigned char*>pixels
 
 
 cdef str format_of(bytes head, str path):
@@ -84,7 +110,10 @@ cdef class DecodedImage:
         self.pixels = NULL
 
     def __dealloc__(self):
-        free(self.pixels)
+        if self.mapped_bytes != 0:
+            munmap(self.pixels, self.mapped_bytes)
+        else:
+            free(self.pixels)
 
     def tobytes(self):
         """A copy of the pixels, bottom row first."""
@@ -124,7 +153,7 @@ cdef class ImageSource:
             raise ValueError("%s: the image was decoded or closed already" % self.path)
         cdef DecodedImage image = DecodedImage.__new__(DecodedImage)
         # Whole: an image that decodes writes every byte, and one that does not is dropped.
-        image.pixels = <unsigned char*>calloc(<size_t>self.width * self.height, channels)
+        image.pixels = zeroed_pixels(<size_t>self.width * self.height * channels, &image.mapped_bytes)
         if image.pixels == NULL:
             self.close()
             raise MemoryError("%s: no memory for %d x %d pixels of %d bytes" % (self.path, self.width,

@@ -1,0 +1,113 @@
+#include "floor_image_files.h"
+
+#include <csetjmp>
+#include <cstdio>
+#include <vector>
+
+#include <jpeglib.h>
+#include <png.h>
+
+namespace floor_image_files {
+namespace {
+
+constexpr int RGBA = 4;
+
+unsigned char* allocate(Image& image, int width, int height) {
+    image.width = width;
+    image.height = height;
+    image.pixels.reset(new unsigned char[static_cast<size_t>(width) * height * RGBA]);
+    return image.pixels.get();
+}
+
+// libpng's errors jump back here: its own frame holds nothing with a destructor.
+bool decode_png(png_structp png, png_infop info, FILE* file, Image& image, std::vector<png_bytep>& rows) {
+    if (setjmp(png_jmpbuf(png)))
+        return false;
+    png_init_io(png, file);
+    png_read_info(png, info);
+    const int colour_type = png_get_color_type(png, info);
+    if (colour_type == PNG_COLOR_TYPE_PALETTE)
+        png_set_palette_to_rgb(png);
+    if (colour_type == PNG_COLOR_TYPE_GRAY && png_get_bit_depth(png, info) < 8)
+        png_set_expand_gray_1_2_4_to_8(png);
+    png_set_strip_16(png);
+    if ((colour_type & PNG_COLOR_MASK_COLOR) == 0)
+        png_set_gray_to_rgb(png);
+    if (png_get_valid(png, info, PNG_INFO_tRNS))
+        png_set_tRNS_to_alpha(png);
+    else if ((colour_type & PNG_COLOR_MASK_ALPHA) == 0)
+        png_set_add_alpha(png, 0xff, PNG_FILLER_AFTER);
+    png_set_interlace_handling(png);
+    png_read_update_info(png, info);
+    const int width = static_cast<int>(png_get_image_width(png, info));
+    const int height = static_cast<int>(png_get_image_height(png, info));
+    unsigned char* pixels = allocate(image, width, height);
+    const size_t stride = static_cast<size_t>(width) * RGBA;
+    rows.resize(static_cast<size_t>(height));
+    for (int y = 0; y < height; ++y)
+        rows[y] = pixels + static_cast<size_t>(height - 1 - y) * stride;
+    png_read_image(png, rows.data());
+    png_read_end(png, nullptr);
+    return true;
+}
+
+struct JpegErrors {
+    jpeg_error_mgr base;
+    std::jmp_buf jump;
+};
+
+void jpeg_failed(j_common_ptr common) {
+    std::longjmp(reinterpret_cast<JpegErrors*>(common->err)->jump, 1);
+}
+
+// libjpeg's errors jump back here: its own frame holds nothing with a destructor.
+bool decode_jpeg(jpeg_decompress_struct& jpeg, FILE* file, Image& image) {
+    if (setjmp(reinterpret_cast<JpegErrors*>(jpeg.err)->jump))
+        return false;
+    jpeg_create_decompress(&jpeg);
+    jpeg_stdio_src(&jpeg, file);
+    jpeg_read_header(&jpeg, TRUE);
+    jpeg.out_color_space = JCS_EXT_RGBA;
+    jpeg_start_decompress(&jpeg);
+    const int width = static_cast<int>(jpeg.output_width);
+    const int height = static_cast<int>(jpeg.output_height);
+    unsigned char* pixels = allocate(image, width, height);
+    const size_t stride = static_cast<size_t>(width) * RGBA;
+    while (jpeg.output_scanline < jpeg.output_height) {
+        JSAMPROW row = pixels + static_cast<size_t>(height - 1 - static_cast<int>(jpeg.output_scanline)) * stride;
+        jpeg_read_scanlines(&jpeg, &row, 1);
+    }
+    jpeg_finish_decompress(&jpeg);
+    return true;
+}
+
+}  // namespace
+
+bool read_png(const char* path, Image& image) {
+    FILE* file = std::fopen(path, "rb");
+    if (file == nullptr)
+        return false;
+    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png != nullptr ? png_create_info_struct(png) : nullptr;
+    std::vector<png_bytep> rows;
+    const bool read = info != nullptr && decode_png(png, info, file, image, rows);
+    png_destroy_read_struct(&png, &info, nullptr);
+    std::fclose(file);
+    return read;
+}
+
+bool read_jpeg(const char* path, Image& image) {
+    FILE* file = std::fopen(path, "rb");
+    if (file == nullptr)
+        return false;
+    jpeg_decompress_struct jpeg{};
+    JpegErrors errors{};
+    jpeg.err = jpeg_std_error(&errors.base);
+    errors.base.error_exit = jpeg_failed;
+    const bool read = decode_jpeg(jpeg, file, image);
+    jpeg_destroy_decompress(&jpeg);
+    std::fclose(file);
+    return read;
+}
+
+}  // namespace floor_image_files
