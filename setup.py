@@ -40,16 +40,22 @@ def extensions():
 
 
 def bench_extensions():
-    """The benchmarks' own modules (bench/*.pyx), each linked with the plain C++ floor in bench/floor/.
+    """The benchmarks' own modules (bench/*.pyx); bench/floor_NAME.pyx is linked with its plain C++ floor,
+    bench/floor/floor_NAME.cpp.
 
-    They are built only in place, for `tools/run bench`; an installed package does not carry them.
+    They are built only in place, for `tools/run bench`; an installed package does not carry them. Each
+    floor is compiled for its one module: modules built in parallel that shared a floor's object file
+    would write it at the same time.
     """
-    floor_sources = sorted(glob("bench/floor/*.cpp"))
-    # GL for the drawing floors, libpng and libjpeg for the image file floor.
-    return [Extension(os.path.splitext(source)[0].replace(os.sep, "."), [source] + floor_sources,
-                      language="c++", extra_compile_args=FLOOR_COMPILE_ARGS, include_dirs=["bench/floor"],
-                      libraries=["GLEW", "GL", "png", "jpeg"])
-            for source in sorted(glob("bench/*.pyx"))]
+    modules = []
+    for source in sorted(glob("bench/*.pyx")):
+        name = os.path.splitext(source)[0]
+        floor = os.path.join("bench", "floor", os.path.basename(name) + ".cpp")
+        # GL for the drawing floors, libpng and libjpeg for the image file floor.
+        modules.append(Extension(name.replace(os.sep, "."), [source] + ([floor] if os.path.exists(floor) else []),
+                                 language="c++", extra_compile_args=FLOOR_COMPILE_ARGS,
+                                 include_dirs=["bench/floor"], libraries=["GLEW", "GL", "png", "jpeg"]))
+    return modules
 
 
 def jobs():

@@ -26,6 +26,7 @@ cdef class ImageSource:
     cdef readonly int width
     cdef readonly int height
     cdef FILE* file
+    cdef char* file_buffer          # the stream's buffer, freed once the stream is closed
     cdef ImageReader* reader
     cdef DecodedImage decode(self, int channels)
     cdef void close(self)

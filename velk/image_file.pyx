@@ -13,8 +13,8 @@ of our own (velk/image_readers/, one file per format).
 """
 from cpython.bytes cimport PyBytes_FromStringAndSize
 from libc.errno cimport errno
-from libc.stdio cimport FILE, fclose, fread, rewind, setvbuf, _IOFBF
-from libc.stdlib cimport calloc, free
+from libc.stdio cimport FILE, fclose, setvbuf, _IOFBF
+from libc.stdlib cimport calloc, free, malloc
 from posix.mman cimport (MADV_HUGEPAGE, MAP_ANONYMOUS, MAP_FAILED, MAP_PRIVATE, PROT_READ, PROT_WRITE, madvise,
                          mmap, munmap)
 from libcpp.string cimport string
@@ -47,6 +47,9 @@ cdef extern from "image_readers/png_writer.h" namespace "velk_images" nogil:
 
 cdef extern from "<stdio.h>" nogil:
     FILE* fdopen(int descriptor, const char* mode)
+
+cdef extern from "<unistd.h>" nogil:
+    ssize_t pread(int descriptor, void* buffer, size_t count, long offset)
 
 # Enough of a file's start to tell its format: the longest signature below, and TGA's 18-byte header.
 cdef enum:
@@ -127,6 +130,7 @@ cdef class ImageSource:
 
     def __cinit__(self):
         self.file = NULL
+        self.file_buffer = NULL
         self.reader = NULL
 
     def __dealloc__(self):
@@ -143,6 +147,8 @@ cdef class ImageSource:
         if self.file != NULL:
             fclose(self.file)
             self.file = NULL
+        free(self.file_buffer)
+        self.file_buffer = NULL
 
     cdef DecodedImage decode(self, int channels):
         """Every pixel, as `channels` (1 to 4) bytes a pixel; closes the file. ValueError naming the file
@@ -181,7 +187,10 @@ cdef ImageSource open_image(str path, int max_side, str holder):
     if path is None:
         raise TypeError("an image path is required")
     cdef int descriptor = open_regular_file(path, MAX_IMAGE_FILE_BYTES)
-    cdef FILE* stream = fdopen(descriptor, "rb")
+    # The head is read beside the stream, which then starts at the file's first byte without a rewind.
+    cdef unsigned char head[HEAD_BYTES]
+    cdef ssize_t length = pread(descriptor, head, HEAD_BYTES, 0)
+    cdef FILE* stream = fdopen(descriptor, "rb") if length >= 0 else NULL
     if stream == NULL:
         error = errno
         os.close(descriptor)
@@ -189,11 +198,11 @@ cdef ImageSource open_image(str path, int max_side, str holder):
     cdef ImageSource source = ImageSource.__new__(ImageSource)
     source.file = stream
     source.path = path
-    setvbuf(stream, NULL, _IOFBF, FILE_BUFFER_BYTES)
-    cdef unsigned char head[HEAD_BYTES]
-    cdef size_t length = fread(head, 1, HEAD_BYTES, stream)
+    # glibc takes a buffer size only with the buffer itself.
+    source.file_buffer = <char*>malloc(FILE_BUFFER_BYTES)
+    if source.file_buffer != NULL:
+        setvbuf(stream, source.file_buffer, _IOFBF, FILE_BUFFER_BYTES)
     source.format = format_of(<bytes>head[:length], path)
-    rewind(stream)
     if source.format == "PNG":
         source.reader = new_png_reader(stream)
     elif source.format == "JPEG":
