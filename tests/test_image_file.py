@@ -236,6 +236,8 @@ def star_jpeg(tmp_path):
     ("jpeg cut", lambda t: cut_at(star_jpeg(t), 0.7), "Premature end of JPEG file"),
     ("jpeg corrupt scan", lambda t: star_jpeg(t)[:-300] + b"\xff\xd0" * 8 + star_jpeg(t)[-284:],
      "Corrupt JPEG data"),
+    ("jpeg arithmetic-coded", lambda t: star_jpeg(t).replace(b"\xff\xc0", b"\xff\xc9", 1),
+     "arithmetic-coded JPEG files are not read"),
     ("jpeg tables only", lambda t: star_jpeg(t)[:star_jpeg(t).index(b"\xff\xc0")] + b"\xff\xd9",
      "JPEG datastream contains no image"),
 ])
@@ -268,7 +270,8 @@ def test_a_progressive_jpeg_may_take_at_most_500_scans(tmp_path):
     scans, the scans after the first of each spliced into one file.) Its first 500 scans decode; the
     whole file, a decode that could be made to go over the image again and again, is refused."""
     whole = os.path.join(ROOT, "tests", "images", "many_scans.jpg")
-    with pytest.raises(ValueError, match="many_scans.jpg: cannot decode the JPEG image: more than 500 scans"):
+    with pytest.raises(ValueError, match="many_scans.jpg: cannot decode the JPEG image: more than 500 scans, the "
+                                         "most read for an image of 16 x 16 pixels"):
         read_image(whole)
     with open(whole, "rb") as f:
         segments = jpeg_segments(f.read())

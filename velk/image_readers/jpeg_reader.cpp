@@ -21,8 +21,12 @@ namespace velk_images {
 namespace {
 
 // A progressive file may hold any number of scans, each going over the whole image again: a small
-// file could keep a decode busy for hours. libjpeg-turbo's own tools suggest this bound.
-constexpr int MOST_SCANS = 500;
+// file could keep a decode busy for hours. So the scans are bounded, at what libjpeg-turbo's own tools
+// suggest, and for large images by the work they cost: at most 32 passes over an image of 16384 x 16384
+// pixels (a few seconds where the scans are nearly empty), never fewer than 16. Encoders write 6 to 20.
+constexpr long long MOST_SCANS = 500;
+constexpr long long FEWEST_SCANS_BOUND = 16;
+constexpr long long MOST_SCANNED_PIXELS = 32LL * 16384 * 16384;
 
 // What libjpeg may allocate beyond the coefficients of a multi-scan file: its row buffers and tables.
 constexpr long WORKING_MEMORY = 16L << 20;
@@ -56,6 +60,11 @@ public:
         if (jpeg_read_header(&jpeg_, TRUE) != JPEG_HEADER_OK)
             return fail("libjpeg read no image header");
         note_size();
+        // libjpeg's arithmetic decoder fills data missing before a marker with zeros without a word,
+        // where its Huffman decoder warns: such a file would load with made-up pixels. Few encoders
+        // write arithmetic coding, and browsers do not read it either.
+        if (jpeg_.arith_code)
+            return fail("arithmetic-coded JPEG files are not read");
         return true;
     }
 
@@ -77,6 +86,8 @@ public:
                                 : channels == 3 ? JCS_RGB
                                 : JCS_GRAYSCALE;
         jpeg_.mem->max_memory_to_use = WORKING_MEMORY + coefficient_bytes();
+        most_scans_ = std::max(FEWEST_SCANS_BOUND,
+                               std::min(MOST_SCANS, MOST_SCANNED_PIXELS / (static_cast<long long>(width_) * height_)));
         jpeg_start_decompress(&jpeg_);
         const int given = jpeg_.output_components;
         if (jpeg_.output_width != static_cast<JDIMENSION>(width_)
@@ -145,10 +156,11 @@ private:
     }
 
     static void on_progress(j_common_ptr common) {
-        auto* jpeg = reinterpret_cast<j_decompress_ptr>(common);
-        if (jpeg->input_scan_number > MOST_SCANS) {
-            auto* errors = reinterpret_cast<ErrorManager*>(common->err);
-            errors->reader->fail("more than %d scans", MOST_SCANS);
+        auto* errors = reinterpret_cast<ErrorManager*>(common->err);
+        JpegReader* reader = errors->reader;
+        if (reader->jpeg_.input_scan_number > reader->most_scans_) {
+            reader->fail("more than %lld scans, the most read for an image of %d x %d pixels", reader->most_scans_,
+                         reader->width_, reader->height_);
             std::longjmp(errors->jump, 1);
         }
     }
@@ -204,6 +216,7 @@ private:
     }
 
     jpeg_decompress_struct jpeg_{};
+    long long most_scans_ = MOST_SCANS;
     ErrorManager errors_{};
     jpeg_progress_mgr progress_{};
     std::vector<unsigned char> scratch_;
