@@ -18,6 +18,9 @@ cap in this process as it would on a small machine. Under AddressSanitizer, whic
 address space for its shadow memory, no cap can be set: ASan's allocator limits stand in for it.
 `run_cases` restarts a child after a crash or a hang and runs every failing case once more alone in a
 fresh child, so that a failure is the case's own.
+
+`python3 -m tests.hostile_images LABEL ...` runs the cases labelled, each alone, and names the files of
+those that fail.
 """
 import gc
 import os
@@ -244,17 +247,22 @@ def run_cases(cases, numbers, workdir, time_limit, workers=1):
 
 
 def main(labels):
-    """Run the cases of the labels given, each alone, and print their outcomes and files."""
+    """Run the cases of the labels given, each alone, and print their outcomes; a failing case's file
+    is kept, and named."""
     import tempfile
     from tests.image_mutations import make_cases
     cases = make_cases()
     numbers = [number for number, case in enumerate(cases) if case.label in labels]
     workdir = tempfile.mkdtemp(prefix="velk-hostile-images-")
+    failed = 0
     for number in numbers:
-        path = case_path(workdir, number, cases[number])
-        failures = run_cases(cases, [number], workdir, 120.0 if under_asan() else 20.0)
-        print("%s: %s (%s)" % (cases[number].label, failures.get(number, "ok"), path))
-    return 1 if len(numbers) < len(labels) else 0
+        outcome = run_cases(cases, [number], workdir, 120.0 if under_asan() else 20.0).get(number)
+        failed += outcome is not None
+        print("%s: %s" % (cases[number].label, "ok" if outcome is None else "%s\n  file: %s" % (
+            outcome, case_path(workdir, number, cases[number]))))
+    for label in set(labels) - {cases[number].label for number in numbers}:
+        print("%s: no such case" % label)
+    return 1 if failed or len(numbers) < len(labels) else 0
 
 
 if __name__ == "__main__":
