@@ -337,14 +337,19 @@ def star_crop():
     return piece.point([int(255 * (v / 255) ** 0.4) for v in range(256)] * 3)
 
 
+def contents(path):
+    with open(path, "rb") as f:
+        return f.read()
+
+
 def make_seeds():
     ui = Image.open(UI)
     small = ui.crop((300, 20, 321, 33))       # odd width: BMP rows padded, PNG bits left over
     stars = star_crop()
     rng = np.random.default_rng(7)
     seeds = [
-        png_seed("png-ui", open(UI, "rb").read()),
-        png_seed("png-font", open(FONT, "rb").read()),
+        png_seed("png-ui", contents(UI)),
+        png_seed("png-font", contents(FONT)),
         png_seed("png-interlaced-rgba", png_file(np.asarray(ui.crop((0, 0, 37, 23))), 6, 8, interlaced=True)),
         png_seed("png-interlaced-palette2", png_file(rng.integers(0, 4, (17, 29, 1)), 3, 2, interlaced=True,
                                                      palette=range(12), transparency=[0, 128])),
@@ -374,8 +379,7 @@ def make_seeds():
     seeds.append(tga_seed("tga-RGBA-id", saved(small, "TGA", id_section=b"velk")))
     for path in DEBIAN_FILES:
         if os.path.exists(path):
-            with open(path, "rb") as f:
-                data = f.read()
+            data = contents(path)
             name = "debian-" + os.path.basename(path)
             seeds.append(png_seed(name, data) if data.startswith(b"\x89PNG") else jpeg_seed(name, data))
     return seeds

@@ -13,12 +13,13 @@ import pytest
 from PIL import Image
 
 from tests.hostile_images import run_cases, under_asan
-from tests.image_mutations import LOADED, REFUSED, UI, Case, make_cases, make_seeds
+from tests.image_mutations import LOADED, REFUSED, UI, Case, contents, make_cases, make_seeds
 
 pytestmark = pytest.mark.no_gl
 
 SAMPLE = 3000
-# Against hangs: a case reads a file of at most a few hundred kilobytes five times over.
+# Against hangs: the slowest case that holds, an 8192 x 8192 image read six times over, takes a few
+# seconds; ASan slows every case several times.
 TIME_LIMIT = 120.0 if under_asan() else 20.0
 
 
@@ -76,7 +77,7 @@ def test_every_reader_loads_every_seed(cases, tmp_path):
 def test_the_runner_reports_what_goes_wrong(tmp_path):
     """A whole image said to lack its pixels is reported as loaded, by every reader that decodes it; a
     case that outlives its time as a hang."""
-    whole = Case("the interface image", "png", lambda: open(UI, "rb").read(), REFUSED, (512, 512))
+    whole = Case("the interface image", "png", lambda: contents(UI), REFUSED, (512, 512))
     outcome = run_cases([whole], [0], str(tmp_path), TIME_LIMIT)[0]
     assert outcome.startswith("bad: ") and "loaded a file that lacks pixel data" in outcome
     assert "read_image(1)" in outcome and "Texture2D.from_file" in outcome and "load_layer_from_file" in outcome
