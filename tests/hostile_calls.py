@@ -368,25 +368,41 @@ class Child:
     # Starting (imports, the context, the walk) is not part of any case's time, and much slower under
     # AddressSanitizer.
     STARTUP_LIMIT = 600.0
+    MODULE = "tests.hostile_calls"
 
-    def __init__(self, workdir):
-        self.process = subprocess.Popen([sys.executable, "-m", "tests.hostile_calls", "child"], cwd=workdir,
-                                        env=dict(os.environ, PYTHONPATH=ROOT), stdin=subprocess.PIPE,
-                                        stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True, bufsize=1)
+    def __init__(self, workdir, environment=None):
+        self.process = subprocess.Popen([sys.executable, "-m", self.MODULE, "child"], cwd=workdir,
+                                        env=dict(environment or os.environ, PYTHONPATH=ROOT), stdin=subprocess.PIPE,
+                                        stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
+        self.received = b""
         if self.read_line(self.STARTUP_LIMIT) != "ready\n":
             self.stop()
-            raise RuntimeError("a child for hostile calls did not start")
+            raise RuntimeError("a child for %s did not start" % self.MODULE)
 
     def read_line(self, time_limit):
-        """The next line the child writes, "" when it has ended, None when the time ran out."""
-        if not select.select([self.process.stdout], [], [], time_limit)[0]:
-            return None
-        return self.process.stdout.readline()
+        """The next line the child writes, "" when it has ended, None when the time ran out.
+
+        Lines are cut from what the pipe gives here, not by a buffered reader: select() cannot see what
+        such a reader holds, and a "done" that came in one piece with its "start" would wait there,
+        unseen, until the case was taken for a hang."""
+        deadline = time.monotonic() + time_limit
+        while b"\n" not in self.received:
+            if not select.select([self.process.stdout], [], [], max(0.0, deadline - time.monotonic()))[0]:
+                return None
+            piece = os.read(self.process.stdout.fileno(), 4096)
+            if not piece:
+                return ""
+            self.received += piece
+        line, _, self.received = self.received.partition(b"\n")
+        return line.decode(errors="replace") + "\n"
+
+    def send(self, line):
+        self.process.stdin.write(line.encode() + b"\n")
+        self.process.stdin.flush()
 
     def run(self, number, time_limit):
         """'ok', 'gl ...', 'crash' or 'hang' for one case."""
-        self.process.stdin.write("%d\n" % number)
-        self.process.stdin.flush()
+        self.send("%d" % number)
         deadline = time.monotonic() + time_limit
         while True:
             line = self.read_line(max(0.0, deadline - time.monotonic()))
