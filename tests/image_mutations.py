@@ -315,8 +315,9 @@ def jpeg_seed(name, data):
 
 def bmp_seed(name, data):
     offset, _, width, height, _, bits = struct.unpack("<IIiiHH", data[10:30])
+    # The last row's padding is no pixel data: a file may end without it.
     return Seed(name, "bmp", data, width, abs(height), offset,
-                offset + (width * bits + 31) // 32 * 4 * abs(height))
+                offset + (width * bits + 31) // 32 * 4 * (abs(height) - 1) + (width * bits + 7) // 8)
 
 
 def tga_seed(name, data):
@@ -849,7 +850,7 @@ def bomb_cases():
     # Few bytes, much work: every scan goes over the whole image, up to the reader's bound on scans.
     yield ("jpeg arithmetic progressive 16384 x 16384, 883 empty scans", REFUSED, small,
            lambda: jpeg_arithmetic_scans(side, 883))
-    yield ("jpeg progressive 16384 x 16384, 883 scans of end-of-band runs", None, small,
+    yield ("jpeg progressive 16384 x 16384, 883 scans of end-of-band runs", REFUSED, small,
            lambda: jpeg_end_of_band_scans(side))
     yield "bmp 16384 x 16384 header only", REFUSED, small, lambda: bmp_declared(side, side)
     yield "bmp 16384 x -16384 header only", REFUSED, small, lambda: bmp_declared(side, -side)

@@ -11,6 +11,7 @@ import numpy as np
 import pytest
 from PIL import Image
 
+from tests.image_mutations import jpeg_end_of_band_scans
 from velk.image_file import MAX_IMAGE_SIDE, image_size, read_image, write_png
 
 pytestmark = pytest.mark.no_gl
@@ -278,6 +279,15 @@ def test_a_progressive_jpeg_may_take_at_most_500_scans(tmp_path):
     scans = [i for i, segment in enumerate(segments) if segment[1] == 0xda]
     (tmp_path / "fewer.jpg").write_bytes(b"\xff\xd8" + b"".join(segments[:scans[500]]) + b"\xff\xd9")
     assert (decoded(tmp_path / "fewer.jpg", 1) == np.asarray(Image.open(tmp_path / "fewer.jpg"))).all()
+
+
+def test_large_progressive_jpeg_images_may_take_fewer_scans(tmp_path):
+    """Every scan goes over the whole image: over a large one, a few hundred nearly empty scans in a file
+    of a few hundred kilobytes would keep a decode busy for a minute."""
+    (tmp_path / "passes.jpg").write_bytes(jpeg_end_of_band_scans(8192))
+    with pytest.raises(ValueError, match="passes.jpg: cannot decode the JPEG image: more than 80 scans, the most "
+                                         "read for an image of 8192 x 8192 pixels"):
+        read_image(str(tmp_path / "passes.jpg"), 1)
 
 
 def test_what_follows_a_whole_png_image_is_not_read_as_image(tmp_path):

@@ -21,12 +21,13 @@ namespace velk_images {
 namespace {
 
 // A progressive file may hold any number of scans, each going over the whole image again: a small
-// file could keep a decode busy for hours. So the scans are bounded, at what libjpeg-turbo's own tools
-// suggest, and for large images by the work they cost: at most 32 passes over an image of 16384 x 16384
-// pixels (a few seconds where the scans are nearly empty), never fewer than 16. Encoders write 6 to 20.
+// file could keep a decode busy for hours. So the scans are bounded: at most 500, as libjpeg-turbo's
+// own tools suggest, and over large images no more than the work of 20 passes over 16384 x 16384
+// pixels (about 2 s here where the scans are nearly empty), but never below 20 scans: encoders write
+// 6 to 20.
 constexpr long long MOST_SCANS = 500;
-constexpr long long FEWEST_SCANS_BOUND = 16;
-constexpr long long MOST_SCANNED_PIXELS = 32LL * 16384 * 16384;
+constexpr long long SCANS_ALWAYS_READ = 20;
+constexpr long long MOST_SCANNED_PIXELS = SCANS_ALWAYS_READ * 16384 * 16384;
 
 // What libjpeg may allocate beyond the coefficients of a multi-scan file: its row buffers and tables.
 constexpr long WORKING_MEMORY = 16L << 20;
@@ -86,7 +87,7 @@ public:
                                 : channels == 3 ? JCS_RGB
                                 : JCS_GRAYSCALE;
         jpeg_.mem->max_memory_to_use = WORKING_MEMORY + coefficient_bytes();
-        most_scans_ = std::max(FEWEST_SCANS_BOUND,
+        most_scans_ = std::max(SCANS_ALWAYS_READ,
                                std::min(MOST_SCANS, MOST_SCANNED_PIXELS / (static_cast<long long>(width_) * height_)));
         jpeg_start_decompress(&jpeg_);
         const int given = jpeg_.output_components;
