@@ -5,6 +5,8 @@ import json
 import os
 import signal
 import struct
+import threading
+import time
 import zlib
 
 import numpy as np
@@ -13,7 +15,7 @@ from OpenGL import GL
 from PIL import Image
 
 from velk.data_file import MAX_TEXT_FILE_BYTES, read_regular_file
-from velk.image_file import MAX_IMAGE_FILE_BYTES, read_image
+from velk.image_file import MAX_IMAGE_FILE_BYTES, image_size, read_image
 from velk.opengl.buffers.texture import Texture2D, TextureArray2D
 from velk.opengl.glsl.shader_diagnostic import GlslException
 from velk.opengl.glsl.shader_source import load_shader_source
@@ -147,3 +149,60 @@ def test_an_image_larger_than_a_texture_holds_is_refused_from_its_header(tmp_pat
     path.write_bytes(png_header(largest, 1))
     with pytest.raises(ValueError, match="huge.png: cannot decode the PNG image"):
         Texture2D.from_file(str(path))
+
+
+# The start of an image file whose reader reads on through whatever follows it, as long as the file goes.
+GROWING = {
+    # An ancillary chunk as long as a chunk may be, which libpng reads through to check its CRC.
+    "PNG": png_header(2, 2) + struct.pack(">I", 2 ** 31 - 1) + b"grOw",
+    # Zeros after a segment, which libjpeg reads through looking for the next marker.
+    "JPEG": b"\xff\xd8\xff\xe0\x00\x10JFIF\x00\x01\x01\x00\x00\x01\x00\x01\x00\x00",
+}
+
+
+def extend_once_open(path, size):
+    """Extends the file at `path` to `size` bytes, from a thread, as soon as this process has it open: as
+    another process would while velk reads it."""
+    def extend():
+        deadline = time.monotonic() + 60
+        while time.monotonic() < deadline:
+            for descriptor in os.listdir("/proc/self/fd"):
+                try:
+                    if os.readlink("/proc/self/fd/" + descriptor) == path:
+                        os.truncate(path, size)
+                        return
+                except OSError:
+                    pass  # closed in between
+            time.sleep(0.001)
+    thread = threading.Thread(target=extend, daemon=True)
+    thread.start()
+    return thread
+
+
+# Each reader of image files once, the formats taking turns.
+GROWING_READS = [
+    ("read_image", "PNG", lambda d, path: read_image(path)),
+    ("image_size", "JPEG", lambda d, path: image_size(path)),
+    ("texture", "JPEG", READERS["texture"][0]),
+    ("texture layer", "PNG", READERS["texture layer"][0]),
+    ("typeface page", "PNG", READERS["typeface page"][0]),
+    ("atlas image", "JPEG", READERS["atlas image"][0]),
+]
+
+
+@pytest.mark.parametrize("kind, read", [case[1:] for case in GROWING_READS], ids=[case[0] for case in GROWING_READS])
+def test_a_file_that_grows_past_the_bound_while_it_is_read_is_refused_at_the_bound(tmp_path, kind, read):
+    """The bound is checked when the file is opened; a file that grows after that is read up to the bound
+    (a gigabyte of holes here) and refused there, rather than for as long as it keeps growing."""
+    path = sparse(tmp_path / "growing", MAX_IMAGE_FILE_BYTES - 4096)
+    with open(path, "r+b") as stream:
+        stream.write(GROWING[kind])
+    extending = extend_once_open(path, MAX_IMAGE_FILE_BYTES + (1 << 20))
+    with no_hang(60), pytest.raises(ValueError) as refused:
+        read(tmp_path, path)
+    extending.join()
+    assert os.path.getsize(path) > MAX_IMAGE_FILE_BYTES
+    message = str(refused.value)
+    assert path in message
+    assert ("cannot decode the %s image: the file grew past the %d bytes read from an image file while it was "
+            "read" % (kind, MAX_IMAGE_FILE_BYTES)) in message

@@ -1,4 +1,6 @@
-from libc.stdio cimport FILE
+cdef extern from "image_readers/input_file.h" namespace "velk_images" nogil:
+    cdef cppclass InputFile:
+        pass
 
 cdef extern from "image_readers/image_reader.h" namespace "velk_images" nogil:
     cdef cppclass ImageReader:
@@ -25,9 +27,8 @@ cdef class ImageSource:
     cdef readonly str format        # "PNG", "JPEG", "BMP" or "TGA"
     cdef readonly int width
     cdef readonly int height
-    cdef FILE* file
-    cdef char* file_buffer          # the stream's buffer, freed once the stream is closed
-    cdef ImageReader* reader
+    cdef InputFile* file            # closes its descriptor when deleted
+    cdef ImageReader* reader        # reads from `file`, and is deleted before it
     cdef DecodedImage decode(self, int channels)
     cdef void close(self)
 

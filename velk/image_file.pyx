@@ -1,5 +1,5 @@
-# distutils: sources = velk/image_readers/image_reader.cpp velk/image_readers/png_reader.cpp velk/image_readers/jpeg_reader.cpp velk/image_readers/bmp_reader.cpp velk/image_readers/tga_reader.cpp velk/image_readers/png_writer.cpp
-# distutils: depends = velk/image_readers/image_reader.h velk/image_readers/png_writer.h
+# distutils: sources = velk/image_readers/input_file.cpp velk/image_readers/image_reader.cpp velk/image_readers/png_reader.cpp velk/image_readers/jpeg_reader.cpp velk/image_readers/bmp_reader.cpp velk/image_readers/tga_reader.cpp velk/image_readers/png_writer.cpp
+# distutils: depends = velk/image_readers/input_file.h velk/image_readers/image_reader.h velk/image_readers/png_writer.h
 # distutils: libraries = png jpeg z
 """Image files in and out. Rows are in GL's order both ways: the first row in memory is the bottom row
 of the picture, as glTexImage2D expects and glReadPixels delivers.
@@ -13,8 +13,7 @@ of our own (velk/image_readers/, one file per format).
 """
 from cpython.bytes cimport PyBytes_FromStringAndSize
 from libc.errno cimport errno
-from libc.stdio cimport FILE, fclose, setvbuf, _IOFBF
-from libc.stdlib cimport calloc, free, malloc
+from libc.stdlib cimport calloc, free
 from posix.mman cimport (MADV_HUGEPAGE, MAP_ANONYMOUS, MAP_FAILED, MAP_PRIVATE, PROT_READ, PROT_WRITE, madvise,
                          mmap, munmap)
 from libcpp.string cimport string
@@ -32,11 +31,17 @@ MAX_IMAGE_SIDE = 16384
 
 FORMATS_READ = "PNG, JPEG, BMP and TGA"
 
+cdef extern from "image_readers/input_file.h" namespace "velk_images" nogil:
+    # Takes the descriptor, which it closes, also when it throws for want of memory.
+    InputFile* new_input_file "new velk_images::InputFile" (int descriptor,
+                                                             unsigned long long most_bytes) except +MemoryError
+    void delete_input_file "delete" (InputFile* file)
+
 cdef extern from "image_readers/image_reader.h" namespace "velk_images" nogil:
-    ImageReader* new_png_reader(FILE* file) except +MemoryError
-    ImageReader* new_jpeg_reader(FILE* file) except +MemoryError
-    ImageReader* new_bmp_reader(FILE* file) except +MemoryError
-    ImageReader* new_tga_reader(FILE* file) except +MemoryError
+    ImageReader* new_png_reader(InputFile& file) except +MemoryError
+    ImageReader* new_jpeg_reader(InputFile& file) except +MemoryError
+    ImageReader* new_bmp_reader(InputFile& file) except +MemoryError
+    ImageReader* new_tga_reader(InputFile& file) except +MemoryError
     bint looks_like_tga(const unsigned char* head, size_t size)
     # C++'s delete, so that the reader's destructor frees what its library holds.
     void delete_reader "delete" (ImageReader* reader)
@@ -45,17 +50,12 @@ cdef extern from "image_readers/png_writer.h" namespace "velk_images" nogil:
     bint encode_png(const unsigned char* pixels, int width, int height, int channels, string* data,
                     char* error, size_t error_size)
 
-cdef extern from "<stdio.h>" nogil:
-    FILE* fdopen(int descriptor, const char* mode)
-
 cdef extern from "<unistd.h>" nogil:
     ssize_t pread(int descriptor, void* buffer, size_t count, long offset)
 
 # Enough of a file's start to tell its format: the longest signature below, and TGA's 18-byte header.
 cdef enum:
     HEAD_BYTES = 32
-    # The stream's buffer: large reads for the decoders, few system calls.
-    FILE_BUFFER_BYTES = 1 << 16
     # Pixels of this many bytes or more get a mapping of their own, advised onto the kernel's 2 MiB
     # pages: the kernel hands the mapping over zeroed, as calloc would, and the decoder's first writes
     # fault in one page per 2 MiB instead of one per 4 KiB. A fault costs far more than zeroing its
@@ -130,7 +130,6 @@ cdef class ImageSource:
 
     def __cinit__(self):
         self.file = NULL
-        self.file_buffer = NULL
         self.reader = NULL
 
     def __dealloc__(self):
@@ -140,15 +139,13 @@ cdef class ImageSource:
         return "<ImageSource %r: %s, %d x %d>" % (self.path, self.format, self.width, self.height)
 
     cdef void close(self):
-        # The reader first: its library may still hold buffers of the stream.
+        # The reader first: it reads from the file.
         if self.reader != NULL:
             delete_reader(self.reader)
             self.reader = NULL
         if self.file != NULL:
-            fclose(self.file)
+            delete_input_file(self.file)
             self.file = NULL
-        free(self.file_buffer)
-        self.file_buffer = NULL
 
     cdef DecodedImage decode(self, int channels):
         """Every pixel, as `channels` (1 to 4) bytes a pixel; closes the file. ValueError naming the file
@@ -187,30 +184,25 @@ cdef ImageSource open_image(str path, int max_side, str holder):
     if path is None:
         raise TypeError("an image path is required")
     cdef int descriptor = open_regular_file(path, MAX_IMAGE_FILE_BYTES)
-    # The head is read beside the stream, which then starts at the file's first byte without a rewind.
+    # The head is read beside the file's buffer, whose reads then start at the file's first byte.
     cdef unsigned char head[HEAD_BYTES]
     cdef ssize_t length = pread(descriptor, head, HEAD_BYTES, 0)
-    cdef FILE* stream = fdopen(descriptor, "rb") if length >= 0 else NULL
-    if stream == NULL:
+    if length < 0:
         error = errno
         os.close(descriptor)
         raise OSError(error, os.strerror(error), path)
     cdef ImageSource source = ImageSource.__new__(ImageSource)
-    source.file = stream
+    source.file = new_input_file(descriptor, MAX_IMAGE_FILE_BYTES)
     source.path = path
-    # glibc takes a buffer size only with the buffer itself.
-    source.file_buffer = <char*>malloc(FILE_BUFFER_BYTES)
-    if source.file_buffer != NULL:
-        setvbuf(stream, source.file_buffer, _IOFBF, FILE_BUFFER_BYTES)
     source.format = format_of(<bytes>head[:length], path)
     if source.format == "PNG":
-        source.reader = new_png_reader(stream)
+        source.reader = new_png_reader(source.file[0])
     elif source.format == "JPEG":
-        source.reader = new_jpeg_reader(stream)
+        source.reader = new_jpeg_reader(source.file[0])
     elif source.format == "BMP":
-        source.reader = new_bmp_reader(stream)
+        source.reader = new_bmp_reader(source.file[0])
     else:
-        source.reader = new_tga_reader(stream)
+        source.reader = new_tga_reader(source.file[0])
     cdef bint known
     with nogil:
         known = source.reader.read_header()

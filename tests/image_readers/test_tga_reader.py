@@ -129,6 +129,36 @@ def test_reads_what_pillow_writes_as_pillow_reads_it(tmp_path, mode, run_length,
     assert_reads_as_pillow(path)
 
 
+def large_picture(mode):
+    """640 x 400 pixels in runs of 1 to 7 equal pixels: more than the reader's 64 KiB buffer of run-length
+    or raw packets, some of them across its end."""
+    rng = np.random.default_rng(13)
+    colours = rng.integers(0, 256, (640 * 400, 4), dtype=np.uint8)
+    rgba = np.repeat(colours, rng.integers(1, 8, len(colours)), axis=0)[:640 * 400].reshape(400, 640, 4)
+    image = Image.fromarray(rgba, "RGBA")
+    return image.convert("RGB").quantize(200) if mode == "P" else image.convert(mode)
+
+
+@pytest.mark.parametrize("mode", ["L", "P", "RGB", "RGBA"])
+@pytest.mark.parametrize("run_length", [False, True], ids=["raw", "rle"])
+def test_reads_large_files_as_pillow_reads_them(tmp_path, mode, run_length):
+    path = tmp_path / "large.tga"
+    large_picture(mode).save(path, rle=run_length, orientation=1)
+    assert path.stat().st_size > 65536
+    assert_reads_as_pillow(path)
+
+
+def test_refuses_large_run_length_files_cut_within_a_packet(tmp_path):
+    path = tmp_path / "large.tga"
+    large_picture("RGBA").save(path, rle=True)
+    data = path.read_bytes()
+    footer = data.index(b"TRUEVISION-XFILE") - 8  # Pillow writes the version 2 footer after the pixels
+    path.write_bytes(data[:footer - 3])
+    with pytest.raises(ValueError, match=r"large.tga: cannot decode the TGA image: the run-length data ends at "
+                                         r"pixel \d+ of 256000"):
+        read_image(str(path))
+
+
 @pytest.mark.parametrize("build, pillow_reads", HAND_BUILT, ids=[build.__name__ for build, _ in HAND_BUILT])
 def test_reads_the_variants_hosts_and_font_tools_write(tmp_path, build, pillow_reads):
     data, rgba = build()

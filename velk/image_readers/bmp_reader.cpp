@@ -239,8 +239,7 @@ public:
         } catch (const std::bad_alloc&) {
             return fail("out of memory");
         }
-        if (!seek_to(data_offset_))
-            return false;
+        file_.seek(data_offset_);
         const size_t out_stride = static_cast<size_t>(width_) * channels;
         for (int i = 0; i < height_; ++i) {
             if (!read_exactly(row_.data(), i == height_ - 1 ? row_bytes_ : stride_))
@@ -377,6 +376,6 @@ private:
 
 }  // namespace
 
-ImageReader* new_bmp_reader(FILE* file) { return new BmpReader(file); }
+ImageReader* new_bmp_reader(InputFile& file) { return new BmpReader(file); }
 
 }  // namespace velk_images

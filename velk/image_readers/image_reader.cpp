@@ -2,8 +2,8 @@
 
 #include <cerrno>
 #include <cstdarg>
+#include <cstdio>
 #include <cstring>
-#include <sys/stat.h>
 
 namespace velk_images {
 
@@ -15,29 +15,20 @@ bool ImageReader::fail(const char* format, ...) {
     return false;
 }
 
-bool ImageReader::read_exactly(void* data, size_t size) {
-    if (std::fread(data, 1, size, file_) == size)
-        return true;
-    if (std::ferror(file_))
-        return fail("read error: %s", std::strerror(errno));
-    return fail("the file ends before the image does");
-}
-
-bool ImageReader::seek_to(long long offset) {
-    if (std::fseek(file_, static_cast<long>(offset), SEEK_SET) == 0)
-        return true;
-    return fail("cannot seek to byte %lld: %s", offset, std::strerror(errno));
-}
-
-long long ImageReader::file_size() const {
-    struct stat status;
-    if (fstat(fileno(file_), &status) != 0)
-        return -1;
-    return static_cast<long long>(status.st_size);
+bool ImageReader::reads_stopped() {
+    switch (file_.stop()) {
+    case InputFile::GREW:
+        return fail("the file grew past the %llu bytes read from an image file while it was read",
+                    file_.most_bytes());
+    case InputFile::FAILED:
+        return fail("read error: %s", std::strerror(file_.error()));
+    default:
+        return fail("the file ends before the image does");
+    }
 }
 
 bool ImageReader::file_holds(long long offset, unsigned long long bytes, const char* needs) {
-    const long long size = file_size();
+    const long long size = file_.size();
     if (size < 0)
         return fail("cannot tell the file's size: %s", std::strerror(errno));
     if (offset >= 0 && offset <= size && bytes <= static_cast<unsigned long long>(size - offset))

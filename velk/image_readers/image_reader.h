@@ -9,13 +9,14 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
+
+#include "input_file.h"
 
 namespace velk_images {
 
 class ImageReader {
 public:
-    explicit ImageReader(FILE* file) : file_(file) {}
+    explicit ImageReader(InputFile& file) : file_(file) {}
     virtual ~ImageReader() = default;
     ImageReader(const ImageReader&) = delete;
     ImageReader& operator=(const ImageReader&) = delete;
@@ -39,17 +40,16 @@ protected:
     bool fail(const char* format, ...) __attribute__((format(printf, 2, 3)));
 
     // Reads exactly `size` bytes; false (with the error noted) when the file ends first.
-    bool read_exactly(void* data, size_t size);
-    // Moves to byte `offset` of the file; false (with the error noted) when it cannot.
-    bool seek_to(long long offset);
-    // The file's size in bytes, -1 when it cannot be told.
-    long long file_size() const;
+    bool read_exactly(void* data, size_t size) { return file_.read(data, size) || reads_stopped(); }
+    // Notes why the file's last read failed (it ended, grew past its bound or could not be read);
+    // returns false.
+    bool reads_stopped();
     // Whether the file holds `bytes` bytes from byte `offset` on; false, with an error that says
     // "<needs> N bytes from byte O, the file holds S", when it does not. For checking what a header
     // states before anything is read or allocated for it.
     bool file_holds(long long offset, unsigned long long bytes, const char* needs);
 
-    FILE* const file_;
+    InputFile& file_;
     int width_ = 0;
     int height_ = 0;
 
@@ -57,12 +57,12 @@ private:
     char error_[256] = "";
 };
 
-// The readers, each reading from `file` (which stays the caller's to close). Readers of our own are
+// The readers, each reading from `file`, which must outlive it. Readers of our own are
 // written for BMP and TGA, which no light, well-kept library reads strictly.
-ImageReader* new_png_reader(FILE* file);
-ImageReader* new_jpeg_reader(FILE* file);
-ImageReader* new_bmp_reader(FILE* file);
-ImageReader* new_tga_reader(FILE* file);
+ImageReader* new_png_reader(InputFile& file);
+ImageReader* new_jpeg_reader(InputFile& file);
+ImageReader* new_bmp_reader(InputFile& file);
+ImageReader* new_tga_reader(InputFile& file);
 
 // TGA files carry no signature: whether the first `size` bytes of a file make a header this reader
 // takes (a known image type, depth and colour map, a size above zero), or the header of one of

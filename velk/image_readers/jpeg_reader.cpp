@@ -55,7 +55,12 @@ public:
         }
         jpeg_create_decompress(&jpeg_);
         jpeg_.progress = &progress_;
-        jpeg_stdio_src(&jpeg_, file_);
+        source_.init_source = [](j_decompress_ptr) {};
+        source_.fill_input_buffer = fill_input_buffer;
+        source_.skip_input_data = skip_input_data;
+        source_.resync_to_restart = jpeg_resync_to_restart;
+        source_.term_source = [](j_decompress_ptr) {};
+        jpeg_.src = &source_;
         // Asked for an image, libjpeg refuses a file of tables alone itself, and a file source never
         // suspends: anything but OK would be a fault of ours.
         if (jpeg_read_header(&jpeg_, TRUE) != JPEG_HEADER_OK)
@@ -166,6 +171,46 @@ private:
         }
     }
 
+    static JpegReader* reader_of(j_common_ptr common) {
+        return reinterpret_cast<ErrorManager*>(common->err)->reader;
+    }
+
+    // libjpeg's source reads from the file's own buffer.
+    static boolean fill_input_buffer(j_decompress_ptr jpeg) {
+        JpegReader* reader = reader_of(reinterpret_cast<j_common_ptr>(jpeg));
+        size_t size;
+        jpeg->src->next_input_byte = reader->file_.take_buffered(size);
+        jpeg->src->bytes_in_buffer = size;
+        if (size > 0)
+            return TRUE;
+        if (reader->file_.stop() != InputFile::ENDED) {
+            reader->reads_stopped();
+            std::longjmp(reader->errors_.jump, 1);
+        }
+        // As libjpeg's own sources do at the end of a file: the warning refuses the file (see
+        // is_corrupt_data), and the end of image marker it would otherwise go on with is never read.
+        WARNMS(jpeg, JWRN_JPEG_EOF);
+        static const JOCTET END_OF_IMAGE[] = {0xff, JPEG_EOI};
+        jpeg->src->next_input_byte = END_OF_IMAGE;
+        jpeg->src->bytes_in_buffer = sizeof END_OF_IMAGE;
+        return TRUE;
+    }
+
+    // Skipped data (markers not used here) is never read: the next read starts past it.
+    static void skip_input_data(j_decompress_ptr jpeg, long count) {
+        if (count <= 0)
+            return;
+        jpeg_source_mgr* source = jpeg->src;
+        if (static_cast<unsigned long>(count) <= source->bytes_in_buffer) {
+            source->next_input_byte += count;
+            source->bytes_in_buffer -= static_cast<size_t>(count);
+            return;
+        }
+        InputFile& file = reader_of(reinterpret_cast<j_common_ptr>(jpeg))->file_;
+        file.seek(file.position() + (static_cast<unsigned long>(count) - source->bytes_in_buffer));
+        source->bytes_in_buffer = 0;
+    }
+
     [[noreturn]] static void stop(j_common_ptr common) {
         auto* errors = reinterpret_cast<ErrorManager*>(common->err);
         char message[JMSG_LENGTH_MAX];
@@ -220,11 +265,12 @@ private:
     long long most_scans_ = MOST_SCANS;
     ErrorManager errors_{};
     jpeg_progress_mgr progress_{};
+    jpeg_source_mgr source_{};
     std::vector<unsigned char> scratch_;
 };
 
 }  // namespace
 
-ImageReader* new_jpeg_reader(FILE* file) { return new JpegReader(file); }
+ImageReader* new_jpeg_reader(InputFile& file) { return new JpegReader(file); }
 
 }  // namespace velk_images

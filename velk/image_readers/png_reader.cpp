@@ -222,6 +222,6 @@ private:
 
 }  // namespace
 
-ImageReader* new_png_reader(FILE* file) { return new PngReader(file); }
+ImageReader* new_png_reader(InputFile& file) { return new PngReader(file); }
 
 }  // namespace velk_images

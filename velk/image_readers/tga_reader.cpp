@@ -3,8 +3,8 @@
 // run-length encoded, from any of the four corners. 16-bit true colour is read opaque and 32-bit
 // alpha as stored, as Pillow reads them. The version 2 footer and extension area are never read.
 //
-// Rows go one at a time through a scratch row of file pixels (run-length packets are expanded into
-// it), each converted straight into its place in the result.
+// Rows are converted straight into their place in the result, run-length packets as they are read
+// from the file's buffer, raw rows through a scratch row of file pixels.
 #include "image_reader.h"
 
 #include <algorithm>
@@ -156,24 +156,26 @@ public:
 
     bool decode(unsigned char* pixels, int channels) override {
         try {
-            row_.resize(static_cast<size_t>(width_) * pixel_bytes_);
+            if (!run_length_)
+                row_.resize(static_cast<size_t>(width_) * pixel_bytes_);
             if (channels != 4)
                 rgba_.resize(static_cast<size_t>(width_) * 4);
         } catch (const std::bad_alloc&) {
             return fail("out of memory");
         }
-        if (!seek_to(data_offset_))
-            return false;
+        file_.seek(data_offset_);
         const size_t out_stride = static_cast<size_t>(width_) * channels;
         for (int i = 0; i < height_; ++i) {
-            const bool read = run_length_ ? expand_row(static_cast<long long>(i) * width_)
-                                          : read_exactly(row_.data(), row_.size());
-            if (!read)
-                return false;
             const int y = top_first_ ? height_ - 1 - i : i;
             unsigned char* out = pixels + static_cast<size_t>(y) * out_stride;
             unsigned char* rgba = channels == 4 ? out : rgba_.data();
-            if (!convert_row(rgba, height_ - 1 - y))
+            // Pixels go in from the row's left end, or from its right end for right-to-left rows.
+            Row row{right_to_left_ ? rgba + static_cast<size_t>(width_ - 1) * 4 : rgba, right_to_left_ ? -4 : 4,
+                    height_ - 1 - y};
+            const bool read = run_length_ ? expand_row(row, static_cast<long long>(i) * width_)
+                                          : read_exactly(row_.data(), row_.size())
+                                                && convert(row_.data(), width_, row.start, row.step, 0, row.from_top);
+            if (!read)
                 return false;
             if (channels != 4)
                 store_rgba_row(rgba, width_, out, channels);
@@ -183,6 +185,16 @@ public:
     }
 
 private:
+    // Where a row's RGBA pixels go: the first at `start`, each next one `step` bytes on; `from_top`
+    // counts the row from the picture's top (for errors).
+    struct Row {
+        unsigned char* at(int x) const { return start + x * step; }
+
+        unsigned char* start;
+        ptrdiff_t step;
+        int from_top;
+    };
+
     // Reads the colour map into palette_, by index: entry i is index map_first + i. Entries past
     // index 255 are never reached by 8-bit indices and are not kept.
     bool read_map(const Header& header, long long offset, long long bytes) {
@@ -194,7 +206,8 @@ private:
         } catch (const std::bad_alloc&) {
             return fail("out of memory");
         }
-        if (!seek_to(offset) || !read_exactly(row_.data(), row_.size()))
+        file_.seek(offset);
+        if (!read_exactly(row_.data(), row_.size()))
             return false;
         map_first_ = header.map_first;
         map_end_ = std::min(header.map_first + header.map_length, 256u);
@@ -214,33 +227,39 @@ private:
         return true;
     }
 
-    // Fills row_ from run-length packets, `done` pixels of the image being in rows before it. A
+    // Fills the row from run-length packets, `done` pixels of the image being in rows before it. A
     // packet may go on into the next row, and is kept for it. One that runs past the image's last
     // pixel is an error rather than cut short: the data then disagrees with the header's size.
-    bool expand_row(long long done) {
+    bool expand_row(const Row& row, long long done) {
         const long long total = static_cast<long long>(width_) * height_;
-        unsigned char* row = row_.data();
         int x = 0;
         while (x < width_) {
             if (packet_left_ == 0) {
-                unsigned char packet;
-                if (!read_packet_bytes(&packet, 1, done + x, total))
+                const unsigned char* packet = take_packet_bytes(1, done + x, total);
+                if (packet == nullptr)
                     return false;
-                packet_left_ = (packet & 0x7fu) + 1;
-                packet_is_run_ = (packet & 0x80u) != 0;
+                packet_left_ = (*packet & 0x7fu) + 1;
+                packet_is_run_ = (*packet & 0x80u) != 0;
                 if (packet_left_ > total - (done + x))
                     return fail("a run-length packet of %d pixels starts at pixel %lld of the image's %lld",
                                 packet_left_, done + x, total);
-                if (packet_is_run_ && !read_packet_bytes(run_pixel_, pixel_bytes_, done + x, total))
-                    return false;
+                if (packet_is_run_) {
+                    // A run's pixel is converted once, into run_rgba_, and copied from there.
+                    const unsigned char* pixel = take_packet_bytes(pixel_bytes_, done + x, total);
+                    if (pixel == nullptr || !convert(pixel, 1, run_rgba_, 4, x, row.from_top))
+                        return false;
+                }
             }
             const int count = std::min(packet_left_, width_ - x);
-            unsigned char* at = row + static_cast<size_t>(x) * pixel_bytes_;
             if (packet_is_run_) {
-                for (int i = 0; i < count; ++i, at += pixel_bytes_)
-                    std::memcpy(at, run_pixel_, pixel_bytes_);
-            } else if (!read_packet_bytes(at, static_cast<size_t>(count) * pixel_bytes_, done + x, total)) {
-                return false;
+                unsigned char* out = row.at(x);
+                for (int i = 0; i < count; ++i, out += row.step)
+                    std::memcpy(out, run_rgba_, 4);
+            } else {
+                const size_t size = static_cast<size_t>(count) * pixel_bytes_;
+                const unsigned char* data = take_packet_bytes(size, done + x, total);
+                if (data == nullptr || !convert(data, count, row.at(x), row.step, x, row.from_top))
+                    return false;
             }
             x += count;
             packet_left_ -= count;
@@ -248,48 +267,61 @@ private:
         return true;
     }
 
-    bool read_packet_bytes(void* data, size_t size, long long pixel, long long total) {
-        if (read_exactly(data, size))
-            return true;
-        if (std::ferror(file_))
-            return false;
-        return fail("the run-length data ends at pixel %lld of %lld", pixel, total);
+    // The next `size` bytes of packets (at most 1 + 128 pixels' worth), or null with the error noted.
+    const unsigned char* take_packet_bytes(size_t size, long long pixel, long long total) {
+        if (const unsigned char* data = file_.take(size))
+            return data;
+        if (file_.stop() == InputFile::ENDED)
+            fail("the run-length data ends at pixel %lld of %lld", pixel, total);
+        else
+            reads_stopped();
+        return nullptr;
     }
 
-    // Converts row_ into RGBA at `rgba`, turned to run left to right; `row` from the picture's top
-    // (for errors).
-    bool convert_row(unsigned char* rgba, int row) {
-        const unsigned char* in = row_.data();
-        const ptrdiff_t step = right_to_left_ ? -4 : 4;
-        unsigned char* out = right_to_left_ ? rgba + static_cast<size_t>(width_ - 1) * 4 : rgba;
+    // Converts `count` file pixels at `in` into RGBA at `out`, each `step` bytes after the one before;
+    // `first` is the first one's place in its row and `from_top` the row's (for errors).
+    bool convert(const unsigned char* in, int count, unsigned char* out, ptrdiff_t step, int first, int from_top) {
         switch (kind_) {
         case COLOUR_MAPPED:
-            for (int x = 0; x < width_; ++x, ++in, out += step) {
+            for (int x = 0; x < count; ++x, ++in, out += step) {
                 const unsigned index = *in;
-                if (index < map_first_ || index >= map_end_)
+                if (index < map_first_ || index >= map_end_) {
+                    const int column = first + x;
                     return fail("pixel %d of row %d from the top has colour %u, outside the colour map's "
-                                "%u to %u", right_to_left_ ? width_ - 1 - x : x, row, index, map_first_,
-                                map_end_ - 1);
+                                "%u to %u", right_to_left_ ? width_ - 1 - column : column, from_top, index,
+                                map_first_, map_end_ - 1);
+                }
                 std::memcpy(out, palette_ + 4 * index, 4);
             }
             break;
         case GREY:
-            for (int x = 0; x < width_; ++x, in += pixel_bytes_, out += step) {
+            for (int x = 0; x < count; ++x, in += pixel_bytes_, out += step) {
                 out[0] = out[1] = out[2] = in[0];
                 out[3] = pixel_bytes_ == 2 ? in[1] : 255;
             }
             break;
         case TRUE_COLOUR:
-            if (pixel_bytes_ == 2) {
-                for (int x = 0; x < width_; ++x, in += 2, out += step)
+            switch (pixel_bytes_) {
+            case 2:
+                for (int x = 0; x < count; ++x, in += 2, out += step)
                     store_555(in, out);
                 break;
-            }
-            for (int x = 0; x < width_; ++x, in += pixel_bytes_, out += step) {
-                out[0] = in[2];
-                out[1] = in[1];
-                out[2] = in[0];
-                out[3] = pixel_bytes_ == 4 ? in[3] : 255;
+            case 3:
+                for (int x = 0; x < count; ++x, in += 3, out += step) {
+                    out[0] = in[2];
+                    out[1] = in[1];
+                    out[2] = in[0];
+                    out[3] = 255;
+                }
+                break;
+            default:
+                for (int x = 0; x < count; ++x, in += 4, out += step) {
+                    out[0] = in[2];
+                    out[1] = in[1];
+                    out[2] = in[0];
+                    out[3] = in[3];
+                }
+                break;
             }
             break;
         }
@@ -305,17 +337,17 @@ private:
     unsigned map_first_ = 0;
     unsigned map_end_ = 0;  // past the last index the map holds
     unsigned char palette_[256 * 4] = {};
-    // The packet being expanded: pixels still to come, and the pixel of a run.
+    // The packet being expanded: pixels still to come, and the pixel of a run, as RGBA.
     int packet_left_ = 0;
     bool packet_is_run_ = false;
-    unsigned char run_pixel_[4] = {};
+    unsigned char run_rgba_[4] = {};
     std::vector<unsigned char> row_;
     std::vector<unsigned char> rgba_;
 };
 
 }  // namespace
 
-ImageReader* new_tga_reader(FILE* file) { return new TgaReader(file); }
+ImageReader* new_tga_reader(InputFile& file) { return new TgaReader(file); }
 
 bool looks_like_tga(const unsigned char* head, size_t size) {
     if (size < HEADER_BYTES)
