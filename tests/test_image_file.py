@@ -250,6 +250,33 @@ def test_damaged_files_are_refused_naming_the_file(tmp_path, name, make, reason)
         read_image(str(tmp_path / "damaged"))
 
 
+def small_window_png(height=96):
+    """An RGB PNG of 96 rows that repeat every 3 rows, 385 bytes apart, while its zlib header states a
+    window of 256 bytes, as some encoders write it: zlib's inflate reads such a stream with its largest
+    window. Its header may claim more rows than the stream holds."""
+    rows = np.random.default_rng(7).integers(0, 256, (3, 128 * 3), dtype=np.uint8)
+    stream = bytearray(zlib.compress(b"".join(b"\x00" + rows[y % 3].tobytes() for y in range(96)), 9))
+    stream[0] = 0x08  # deflate with a 256-byte window
+    stream[1] = (stream[1] & 0xe0) + (31 - ((stream[0] << 8) + (stream[1] & 0xe0)) % 31) % 31
+    return png_file(128, height, bytes(stream), colour=2)
+
+
+def test_a_png_stream_that_refers_further_back_than_its_stated_window_reads_whole(tmp_path):
+    path = tmp_path / "small_window.png"
+    data = small_window_png()
+    path.write_bytes(data)
+    assert data[data.index(b"IDAT") + 4] == 0x08  # as written, a 256-byte window
+    for channels in (3, 4):
+        assert np.array_equal(decoded(path, channels), pillow(path, channels))
+    # Its stream is checked as any other.
+    for name, damaged, reason in [("broken CRC", with_broken_crc(data, b"IDAT"), "CRC error"),
+                                  ("cut", cut_at(data, 0.5), "the file ends before the image does"),
+                                  ("rows missing", small_window_png(97), "Not enough image data")]:
+        (tmp_path / name).write_bytes(damaged)
+        with pytest.raises(ValueError, match="%s: cannot decode the PNG image: .*%s" % (name, reason)):
+            read_image(str(tmp_path / name))
+
+
 def jpeg_segments(data):
     """The marker segments of a JPEG file after its SOI, each scan with its entropy-coded data."""
     segments, at = [], 2

@@ -24,6 +24,7 @@ bool decode_png(png_structp png, png_infop info, FILE* file, Image& image, std::
     if (setjmp(png_jmpbuf(png)))
         return false;
     png_init_io(png, file);
+    png_set_option(png, PNG_MAXIMUM_INFLATE_WINDOW, PNG_OPTION_ON);
     png_read_info(png, info);
     const int colour_type = png_get_color_type(png, info);
     if (colour_type == PNG_COLOR_TYPE_PALETTE)

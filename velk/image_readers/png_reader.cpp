@@ -113,6 +113,11 @@ public:
         // Every chunk but IHDR, PLTE, tRNS, IDAT and IEND is skipped unread: text, profiles and the
         // rest are not used here, and compressed ones would cost inflating.
         png_set_keep_unknown_chunks(png_, PNG_HANDLE_CHUNK_NEVER, nullptr, -1);
+        // Some encoders state a smaller window in the zlib header (256 bytes, 1 KiB) than their stream
+        // refers back over. zlib's inflate reads such streams with the largest window; libpng would
+        // refuse them as "invalid distance too far back". The stream's checks (Adler-32, the chunks'
+        // CRCs, its end) stay as they are.
+        png_set_option(png_, PNG_MAXIMUM_INFLATE_WINDOW, PNG_OPTION_ON);
         png_read_info(png_, info_);
         note_size();
         return true;
