@@ -1,8 +1,9 @@
 // BMP as Windows and OS/2 write it: uncompressed rows of palette indices (1, 4 or 8 bits), of BGR
 // (24 bits), or of 16- and 32-bit pixels whose red, green, blue and alpha fields masks place (5-5-5 and
-// BGRX when the file states no masks). Run-length, JPEG and PNG data inside a BMP are refused: hosts
-// and font tools write uncompressed BMP files, and each of those would be one more decoder of
-// untrusted data to keep.
+// BGRX when the file states no masks). 24-bit pixels with masks are read where the masks place plain
+// BGR, as writers make them. Run-length, JPEG and PNG data inside a BMP are refused: hosts and font
+// tools write uncompressed BMP files, and each of those would be one more decoder of untrusted data
+// to keep.
 //
 // Rows are read one at a time into a scratch row, each converted straight into its place in the
 // result: a bottom-up file (the usual kind) is already in GL's order, a top-down one is turned over.
@@ -159,8 +160,9 @@ public:
 
         long long headers_end = FILE_HEADER_BYTES + info_size;
         if (masked) {
-            if (bits != 16 && bits != 32)
-                return fail("bit-field masks are read for 16- and 32-bit pixels, not %u-bit ones", bits);
+            if (bits != 16 && bits != 24 && bits != 32)
+                return fail("bit-field masks are read for 16- and 32-bit pixels (and 24-bit ones as plain BGR), "
+                            "not %u-bit ones", bits);
             uint32_t masks[4] = {};
             if (info_size == 40) {
                 // The masks follow the header: the alpha mask only for BI_ALPHABITFIELDS.
@@ -177,9 +179,20 @@ public:
                 for (int i = 0; i < (info_size >= 56 ? 4 : 3); ++i)
                     masks[i] = load_u32le(info + 40 + 4 * i);
             }
-            if (!place_fields(masks))
-                return false;
-            layout_ = MASKED;
+            if (bits == 24) {
+                // Outside the format, but writers make it, and other readers take it: 24-bit pixels with
+                // masks that place them as plain BGR.
+                if (compression != BI_BITFIELDS || masks[0] != 0xff0000 || masks[1] != 0x00ff00
+                    || masks[2] != 0x0000ff || masks[3] != 0)
+                    return fail("bit-field masks are read for 16- and 32-bit pixels, and for 24-bit ones only "
+                                "as plain BGR (0x00ff0000, 0x0000ff00, 0x000000ff, no alpha), not 0x%08x, "
+                                "0x%08x, 0x%08x, 0x%08x", masks[0], masks[1], masks[2], masks[3]);
+                layout_ = BGR;
+            } else {
+                if (!place_fields(masks))
+                    return false;
+                layout_ = MASKED;
+            }
         } else if (bits <= 8) {
             layout_ = INDEXED;
         } else if (bits == 16) {
