@@ -1,8 +1,10 @@
 """Reading image files into RGBA with velk.image_file.read_image, beside plain C++ that makes the same
 libpng and libjpeg-turbo calls (bench/floor/floor_image_files.*) and beside Pillow's load of the file.
 
-Files: the star map (baseline JPEG, 8192 x 4096), the interface image (PNG, 512 x 512 RGBA) and the
-typeface page (PNG, 1024 x 1024 grey and alpha). Pillow decodes into the file's own mode (RGB for the
+Files: the star map (baseline JPEG, 8192 x 4096), the interface image (PNG, 512 x 512 RGBA), the
+typeface page (PNG, 1024 x 1024 grey and alpha), and a run-length TGA file of 2048 x 2048 RGBA pixels
+in runs of four, which Pillow writes here at the start (its floor is a plain loop over the packets of
+the file read whole, as no library here reads TGA). Pillow decodes into the file's own mode (RGB for the
 star map, LA for the page) and keeps the rows top first: its load is what a program that leaves the
 pixels to Pillow pays, not the same work. Each side ends by dropping the pixels it decoded. The star
 map's 128 MiB come to velk as a mapping of its own on 2 MiB pages (velk.image_file.OWN_MAPPING_BYTES);
@@ -16,7 +18,9 @@ counts. Cases follow bench/run.py: `run(repeats)` yields (case, best seconds, fl
 a reference).
 """
 import os
+import tempfile
 
+import numpy as np
 from PIL import Image
 
 from bench import floor_image_files
@@ -29,6 +33,15 @@ FILES = [
     ("interface image", "velk/resources/textures/ui/ui.png"),
     ("typeface page", "velk/resources/fonts/dejavu_sans_0.png"),
 ]
+RUN_LENGTH_TGA = "run-length TGA"
+
+
+def write_run_length_tga(path):
+    """2048 x 2048 RGBA pixels in runs of four of random colours, as Pillow's run-length encoder writes
+    them: a packet header and one pixel for every four pixels, 5 MiB in all."""
+    colours = np.random.default_rng(11).integers(0, 256, (2048 * 2048 // 4, 4), dtype=np.uint8)
+    pixels = np.repeat(colours, 4, axis=0).reshape(2048, 2048, 4)
+    Image.fromarray(pixels, "RGBA").save(path, compression="tga_rle")
 
 
 class NoScene:
@@ -57,10 +70,12 @@ def check_same_pixels(name, path):
 
 
 def run(repeats):
-    for name, relative in FILES:
-        path = os.path.join(ROOT, relative)
-        kind = check_same_pixels(name, path)
-        steps = [lambda: read_image(path, 4), lambda: floor_image_files.decode(path), lambda: pillow_load(path)]
-        seconds, floor_seconds, pillow_seconds = best_times(NoScene(), steps, repeats)
-        yield ("image files: %s (%s) to RGBA" % (name, kind), seconds, floor_seconds,
-               Reference("Pillow", pillow_seconds))
+    with tempfile.TemporaryDirectory() as folder:
+        tga = os.path.join(folder, "runs.tga")
+        write_run_length_tga(tga)
+        for name, path in [(name, os.path.join(ROOT, relative)) for name, relative in FILES] + [(RUN_LENGTH_TGA, tga)]:
+            kind = check_same_pixels(name, path)
+            steps = [lambda: read_image(path, 4), lambda: floor_image_files.decode(path), lambda: pillow_load(path)]
+            seconds, floor_seconds, pillow_seconds = best_times(NoScene(), steps, repeats)
+            yield ("image files: %s (%s) to RGBA" % (name, kind), seconds, floor_seconds,
+                   Reference("Pillow", pillow_seconds))

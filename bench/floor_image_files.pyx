@@ -1,5 +1,6 @@
 """The plain C++ image file reading (bench/floor/floor_image_files.*), callable from the benchmarks."""
 from cpython.bytes cimport PyBytes_FromStringAndSize
+import os
 
 
 cdef extern from * nogil:
@@ -13,16 +14,18 @@ cdef extern from "floor_image_files.h" namespace "floor_image_files" nogil:
         PixelBuffer pixels
     bint read_png(const char* path, Image& image) except +
     bint read_jpeg(const char* path, Image& image) except +
+    bint read_tga(const char* path, Image& image) except +
 
 
 cdef bint read(str path, Image& image) except *:
-    """Reads `path` (a PNG or JPEG file, told by its name) with the GIL released; OSError when it cannot."""
+    """Reads `path` (a PNG, JPEG or TGA file, told by its name) with the GIL released; OSError when it cannot."""
     cdef bytes name = path.encode()
     cdef const char* c_name = name
-    cdef bint png = path.lower().endswith(".png")
+    cdef str suffix = os.path.splitext(path)[1].lower()
+    cdef bint png = suffix == ".png", tga = suffix == ".tga"
     cdef bint read
     with nogil:
-        read = read_png(c_name, image) if png else read_jpeg(c_name, image)
+        read = read_png(c_name, image) if png else read_tga(c_name, image) if tga else read_jpeg(c_name, image)
     if not read:
         raise OSError("the floor cannot read %s" % path)
     return True

@@ -2,6 +2,7 @@
 
 #include <csetjmp>
 #include <cstdio>
+#include <cstring>
 #include <vector>
 
 #include <jpeglib.h>
@@ -82,7 +83,71 @@ bool decode_jpeg(jpeg_decompress_struct& jpeg, FILE* file, Image& image) {
     return true;
 }
 
+// Expands the pixel data at `data` (up to `end`) into `pixels`, file order (bottom row first).
+bool expand_tga(const unsigned char* data, const unsigned char* end, bool run_length, int pixel_bytes,
+                unsigned char* pixels, size_t count) {
+    unsigned char* out = pixels;
+    unsigned char* const out_end = pixels + count * RGBA;
+    auto store = [&](const unsigned char* in) {
+        out[0] = in[2];
+        out[1] = in[1];
+        out[2] = in[0];
+        out[3] = pixel_bytes == 4 ? in[3] : 255;
+        out += RGBA;
+    };
+    while (out < out_end) {
+        size_t pixels_in_packet = 1;
+        bool run = false;
+        if (run_length) {
+            if (data >= end)
+                return false;
+            run = (*data & 0x80) != 0;
+            pixels_in_packet = (*data++ & 0x7f) + 1u;
+            if (pixels_in_packet > static_cast<size_t>(out_end - out) / RGBA)
+                return false;
+        }
+        if (run) {
+            if (end - data < pixel_bytes)
+                return false;
+            store(data);
+            for (size_t i = 1; i < pixels_in_packet; ++i, out += RGBA)
+                std::memcpy(out, out - RGBA, RGBA);
+            data += pixel_bytes;
+        } else {
+            if (static_cast<size_t>(end - data) < pixels_in_packet * pixel_bytes)
+                return false;
+            for (size_t i = 0; i < pixels_in_packet; ++i, data += pixel_bytes)
+                store(data);
+        }
+    }
+    return true;
+}
+
 }  // namespace
+
+bool read_tga(const char* path, Image& image) {
+    FILE* file = std::fopen(path, "rb");
+    if (file == nullptr)
+        return false;
+    std::vector<unsigned char> bytes;
+    unsigned char piece[1 << 16];
+    for (size_t got; (got = std::fread(piece, 1, sizeof piece, file)) > 0;)
+        bytes.insert(bytes.end(), piece, piece + got);
+    std::fclose(file);
+    if (bytes.size() < 18)
+        return false;
+    const unsigned char* header = bytes.data();
+    const int type = header[2], depth = header[16];
+    const int width = header[12] | header[13] << 8, height = header[14] | header[15] << 8;
+    const size_t data_offset = 18 + header[0] + static_cast<size_t>(header[1] == 1) * (header[5] | header[6] << 8)
+                                                     * ((header[7] + 7) / 8);
+    if ((type != 2 && type != 10) || (depth != 24 && depth != 32) || (header[17] & 0x30) != 0
+        || data_offset > bytes.size())
+        return false;
+    unsigned char* pixels = allocate(image, width, height);
+    return expand_tga(bytes.data() + data_offset, bytes.data() + bytes.size(), type == 10, depth / 8, pixels,
+                      static_cast<size_t>(width) * height);
+}
 
 bool read_png(const char* path, Image& image) {
     FILE* file = std::fopen(path, "rb");
