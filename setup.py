@@ -6,6 +6,9 @@ tracks cimports, so a changed .pxd recompiles every module that cimports it.
 Both the in-place build (`tools/run build`) and a pip build translate and compile in parallel, one job
 per core. A pip build of a tree already built in place installs each module built there that is newer
 than everything it is made from, rather than compiling it again.
+
+A pip build installs the packages of the distribution alone, whatever else the build directory holds:
+in-place builds share it and leave the benchmarks' modules there.
 """
 import os
 import shutil
@@ -16,6 +19,7 @@ from glob import glob
 from Cython.Build import cythonize
 from setuptools import Extension, setup
 from setuptools.command.build_ext import build_ext
+from setuptools.command.install_lib import install_lib
 
 ROOT = os.path.dirname(os.path.abspath(__file__))
 COMPILER_DIRECTIVES = {"language_level": "3str", "embedsignature": True}
@@ -105,8 +109,24 @@ class ParallelBuildExt(build_ext):
         shutil.copy2(module, target)
 
 
+class PackagesOnlyInstallLib(install_lib):
+    """install_lib that installs, from the build directory, the distribution's own packages and nothing
+    else: in-place builds build into the same directory before copying into the tree, the benchmarks'
+    modules included (bench/ is no package), and an install carries none of those."""
+
+    def install(self):
+        if not os.path.isdir(self.build_dir):
+            return super().install()
+        installed = []
+        for package in sorted({name.split(".")[0] for name in self.distribution.packages}):
+            source = os.path.join(self.build_dir, package)
+            if os.path.isdir(source):
+                installed += self.copy_tree(source, os.path.join(self.install_dir, package))
+        return installed
+
+
 setup(
-    cmdclass={"build_ext": ParallelBuildExt},
+    cmdclass={"build_ext": ParallelBuildExt, "install_lib": PackagesOnlyInstallLib},
     ext_modules=cythonize(
         extensions() + (bench_extensions() if "--inplace" in sys.argv else []),
         compiler_directives=COMPILER_DIRECTIVES,

@@ -1,5 +1,6 @@
 """pip builds and installs the package with its data, in a virtual environment that sees Debian's
 Cython and setuptools; the installed modules then run on their own, away from this tree."""
+import glob
 import importlib.util
 import json
 import os
@@ -15,6 +16,10 @@ pytestmark = pytest.mark.no_gl
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 LEFT_BEHIND = shutil.ignore_patterns(".git", "build", "*.egg-info", "__pycache__", ".pytest_cache", "out",
                                      "demo.png", ".venv")
+# build/asan is a whole instrumented copy of the tree, made by hand.
+BUILD_LEFT_BEHIND = shutil.ignore_patterns("asan")
+CLEAN_ENVIRONMENT = {key: value for key, value in os.environ.items()
+                     if key not in ("PYTHONPATH", "PYTHONHOME")}
 
 # Run by the installed interpreter, from a directory outside the tree.
 CHECK = textwrap.dedent(r"""
@@ -34,9 +39,14 @@ CHECK = textwrap.dedent(r"""
         "ui": resource.get_path("textures\\ui\\ui.png"),
         "common": sorted(os.listdir(os.path.join(shaders, "common"))),
         "pxd": os.path.exists(os.path.join(package, "opengl", "context.pxd")),
-        "bench": os.path.exists(os.path.join(os.path.dirname(package), "bench")),
     }))
 """)
+
+
+def run_setup(tree, *arguments):
+    result = subprocess.run([sys.executable, "setup.py", "-q"] + list(arguments), cwd=tree,
+                            env=CLEAN_ENVIRONMENT, capture_output=True, text=True)
+    assert result.returncode == 0, result.stderr
 
 
 def test_pip_installs_the_package_with_its_data_into_a_virtual_environment(tmp_path):
@@ -46,21 +56,31 @@ def test_pip_installs_the_package_with_its_data_into_a_virtual_environment(tmp_p
             [sys.executable, "-m", "pip", "--version"], capture_output=True).returncode != 0:
         pytest.skip("pip or venv is not installed (Debian python3-pip, python3-venv)")
     source = tmp_path / "source"
-    # A copy keeps the tree clean of build output; modules already built in place go with it, with
-    # their times, and are installed as they are when nothing they are made from is newer.
+    # A copy keeps the tree clean of build output. The tree's in-place build goes with it, its build
+    # directory included, with their times, so that building the copy in place again compiles nothing,
+    # and pip then meets what an in-place build leaves behind, the benchmarks' modules among it.
     shutil.copytree(ROOT, source, ignore=LEFT_BEHIND)
+    if os.path.isdir(os.path.join(ROOT, "build")):
+        shutil.copytree(os.path.join(ROOT, "build"), source / "build", ignore=BUILD_LEFT_BEHIND)
+    run_setup(source, "build_ext", "--inplace")
+    assert glob.glob(str(source / "build" / "*" / "bench" / "*.so")), "no benchmark module left for pip"
     environment = tmp_path / "venv"
     subprocess.run([sys.executable, "-m", "venv", "--system-site-packages", "--without-pip", str(environment)],
                    check=True)
     python = str(environment / "bin" / "python")
-    clean = {key: value for key, value in os.environ.items() if key not in ("PYTHONPATH", "PYTHONHOME")}
+    site_packages, = glob.glob(str(environment / "lib" / "python*" / "site-packages"))
+    before = set(os.listdir(site_packages))
     subprocess.run([python, "-m", "pip", "install", "-q", "--no-build-isolation", "--no-index", "--no-deps",
-                    str(source)], check=True, env=clean, cwd=tmp_path)
-    result = subprocess.run([python, "-c", CHECK], check=True, env=clean, cwd=tmp_path, capture_output=True,
-                            text=True)
+                    str(source)], check=True, env=CLEAN_ENVIRONMENT, cwd=tmp_path)
+    added = set(os.listdir(site_packages)) - before
+    assert {name for name in added if not name.endswith(".dist-info")} == {"velk", "quallo"}
+    assert [name.split("-")[0] for name in added if name.endswith(".dist-info")] == ["velk"]
+
+    result = subprocess.run([python, "-c", CHECK], check=True, env=CLEAN_ENVIRONMENT, cwd=tmp_path,
+                            capture_output=True, text=True)
     found = json.loads(result.stdout.splitlines()[-1])
     site = str(environment / "lib")
     assert found["velk"].startswith(site) and found["quallo"].startswith(site)
     assert found["ui"].startswith(site) and os.path.exists(found["ui"])
     assert {"eye_relative.glsl", "log_depth.glsl", "pick_output.glsl"} <= set(found["common"])
-    assert found["pxd"] and not found["bench"]
+    assert found["pxd"]
