@@ -5,7 +5,8 @@ tracks cimports, so a changed .pxd recompiles every module that cimports it.
 
 Both the in-place build (`tools/run build`) and a pip build translate and compile in parallel, one job
 per core. A pip build of a tree already built in place installs each module built there that is newer
-than everything it is made from, rather than compiling it again.
+than everything it is made from, rather than compiling it again; an in-place build, and any build given
+--force, compiles what setuptools finds out of date (everything, with --force).
 
 A pip build installs the packages of the distribution alone, whatever else the build directory holds:
 in-place builds share it and leave the benchmarks' modules there.
@@ -91,16 +92,25 @@ def built_in_place(extension):
 
 
 class ParallelBuildExt(build_ext):
-    """build_ext that compiles one module per core unless told otherwise (-j), and takes a module
-    already built in place instead of compiling it again."""
+    """build_ext that compiles one module per core unless told otherwise (-j), and, building for an
+    install, takes a module already built in place instead of compiling it again."""
+
+    reuse_in_place = False
 
     def finalize_options(self):
         if self.parallel is None:
             self.parallel = jobs()
         super().finalize_options()
 
+    def run(self):
+        # Decided before setuptools' run, which clears `inplace` while it builds (it builds into the build
+        # directory and copies the modules into the tree afterwards). An in-place build that took its own
+        # modules back would never compile, not even with --force.
+        self.reuse_in_place = not self.inplace and not self.force
+        super().run()
+
     def build_extension(self, extension):
-        module = None if self.inplace else built_in_place(extension)
+        module = built_in_place(extension) if self.reuse_in_place else None
         if module is None:
             super().build_extension(extension)
             return

@@ -1,5 +1,6 @@
 """pip builds and installs the package with its data, in a virtual environment that sees Debian's
-Cython and setuptools; the installed modules then run on their own, away from this tree."""
+Cython and setuptools; the installed modules then run on their own, away from this tree. Which builds
+compile and which take the modules built in place is checked on a tree of one small module."""
 import glob
 import importlib.util
 import json
@@ -84,3 +85,47 @@ def test_pip_installs_the_package_with_its_data_into_a_virtual_environment(tmp_p
     assert found["ui"].startswith(site) and os.path.exists(found["ui"])
     assert {"eye_relative.glsl", "log_depth.glsl", "pick_output.glsl"} <= set(found["common"])
     assert found["pxd"]
+
+
+@pytest.fixture(scope="module")
+def small_tree_built_in_place(tmp_path_factory):
+    """A tree of this setup.py with one small module, built in place once."""
+    tree = tmp_path_factory.mktemp("small") / "tree"
+    (tree / "quallo").mkdir(parents=True)
+    for name in ("setup.py", "pyproject.toml"):
+        shutil.copy2(os.path.join(ROOT, name), tree / name)
+    (tree / "quallo" / "__init__.py").write_text("")
+    (tree / "quallo" / "answer.pyx").write_text("def answer():\n    return 42\n")
+    run_setup(tree, "build_ext", "--inplace")
+    # setuptools copies the module into the tree with its time cut to whole seconds, and so small a module
+    # may be built within the second its C++ file was written: the sources are put clearly before it.
+    made = os.path.getmtime(tree / "quallo" / "answer.cpp") - 10
+    os.utime(tree / "quallo" / "answer.pyx", (made - 1, made - 1))
+    os.utime(tree / "quallo" / "answer.cpp", (made, made))
+    return tree
+
+
+# (setup.py command, whether the build directory of the in-place build is kept, whether it compiles).
+# A build for an install, with the build directory gone, has only the in-place module to spare it.
+BUILDS = [
+    (["build_ext", "--inplace"], True, False),
+    (["build_ext", "--inplace", "--force"], True, True),
+    (["build"], False, False),
+    (["build", "--force"], False, True),
+]
+
+
+@pytest.mark.parametrize("command, keep_build, compiles", BUILDS, ids=[" ".join(c) for c, _, _ in BUILDS])
+def test_forced_builds_compile_and_builds_for_an_install_take_the_in_place_module(
+        small_tree_built_in_place, tmp_path, command, keep_build, compiles):
+    tree = tmp_path / "tree"
+    shutil.copytree(small_tree_built_in_place, tree)     # with the times, so that everything is up to date
+    in_place, = glob.glob(str(tree / "quallo" / "answer.*.so"))
+    # Object files are written by a compile alone.
+    for built in glob.glob(str(tree / "build" / "temp.*")):
+        shutil.rmtree(built)
+    if not keep_build:
+        shutil.rmtree(tree / "build")
+    run_setup(tree, *command)
+    assert bool(glob.glob(str(tree / "build" / "temp.*" / "quallo" / "answer.o"))) == compiles
+    assert glob.glob(str(tree / "build" / "lib.*" / "quallo" / os.path.basename(in_place)))
