@@ -5,7 +5,11 @@ tracks cimports, so a changed .pxd recompiles every module that cimports it.
 
 Both the in-place build (`tools/run build`) and a pip build translate and compile in parallel, one job
 per core. A pip build of a tree already built in place installs each module built there that is newer
-than everything it is made from, rather than compiling it again.
+than everything it is made from, rather than compiling it again; an in-place build, and any build given
+--force, compiles what setuptools finds out of date (everything, with --force).
+
+A pip build installs the packages of the distribution alone, whatever else the build directory holds:
+in-place builds share it and leave the benchmarks' modules there.
 """
 import os
 import shutil
@@ -16,6 +20,7 @@ from glob import glob
 from Cython.Build import cythonize
 from setuptools import Extension, setup
 from setuptools.command.build_ext import build_ext
+from setuptools.command.install_lib import install_lib
 
 ROOT = os.path.dirname(os.path.abspath(__file__))
 COMPILER_DIRECTIVES = {"language_level": "3str", "embedsignature": True}
@@ -87,16 +92,25 @@ def built_in_place(extension):
 
 
 class ParallelBuildExt(build_ext):
-    """build_ext that compiles one module per core unless told otherwise (-j), and takes a module
-    already built in place instead of compiling it again."""
+    """build_ext that compiles one module per core unless told otherwise (-j), and, building for an
+    install, takes a module already built in place instead of compiling it again."""
+
+    reuse_in_place = False
 
     def finalize_options(self):
         if self.parallel is None:
             self.parallel = jobs()
         super().finalize_options()
 
+    def run(self):
+        # Decided before setuptools' run, which clears `inplace` while it builds (it builds into the build
+        # directory and copies the modules into the tree afterwards). An in-place build that took its own
+        # modules back would never compile, not even with --force.
+        self.reuse_in_place = not self.inplace and not self.force
+        super().run()
+
     def build_extension(self, extension):
-        module = None if self.inplace else built_in_place(extension)
+        module = built_in_place(extension) if self.reuse_in_place else None
         if module is None:
             super().build_extension(extension)
             return
@@ -105,8 +119,24 @@ class ParallelBuildExt(build_ext):
         shutil.copy2(module, target)
 
 
+class PackagesOnlyInstallLib(install_lib):
+    """install_lib that installs, from the build directory, the distribution's own packages and nothing
+    else: in-place builds build into the same directory before copying into the tree, the benchmarks'
+    modules included (bench/ is no package), and an install carries none of those."""
+
+    def install(self):
+        if not os.path.isdir(self.build_dir):
+            return super().install()
+        installed = []
+        for package in sorted({name.split(".")[0] for name in self.distribution.packages}):
+            source = os.path.join(self.build_dir, package)
+            if os.path.isdir(source):
+                installed += self.copy_tree(source, os.path.join(self.install_dir, package))
+        return installed
+
+
 setup(
-    cmdclass={"build_ext": ParallelBuildExt},
+    cmdclass={"build_ext": ParallelBuildExt, "install_lib": PackagesOnlyInstallLib},
     ext_modules=cythonize(
         extensions() + (bench_extensions() if "--inplace" in sys.argv else []),
         compiler_directives=COMPILER_DIRECTIVES,
