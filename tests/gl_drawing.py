@@ -16,6 +16,18 @@ def compile_program(vertex_source, fragment_source, geometry_source=None):
     return shaders.compileProgram(*stages, validate=False)
 
 
+def initial_raster_state():
+    """Put back GL's initial raster state for raw draws. A velk context leaves the state of its last draw
+    set (depth test, blending, masks...), as it does for a host, so a raw draw after any test that drew
+    through velk would otherwise run under that state."""
+    for capability in (GL.GL_BLEND, GL.GL_DEPTH_TEST, GL.GL_CULL_FACE, GL.GL_SCISSOR_TEST, GL.GL_STENCIL_TEST):
+        GL.glDisable(capability)
+    GL.glColorMask(True, True, True, True)
+    GL.glDepthMask(True)
+    GL.glDepthFunc(GL.GL_LESS)
+    GL.glBlendFunc(GL.GL_ONE, GL.GL_ZERO)
+
+
 class RenderTarget:
     """An RGBA8 framebuffer with depth, bound for drawing while used as a context manager."""
 
@@ -40,13 +52,7 @@ class RenderTarget:
         self._viewport = GL.glGetIntegerv(GL.GL_VIEWPORT)
         GL.glBindFramebuffer(GL.GL_FRAMEBUFFER, self.framebuffer)
         GL.glViewport(0, 0, self.width, self.height)
-        # Raw draws into it start from GL's initial raster state, whatever a test drawn before left on.
-        for capability in (GL.GL_BLEND, GL.GL_DEPTH_TEST, GL.GL_CULL_FACE, GL.GL_SCISSOR_TEST, GL.GL_STENCIL_TEST):
-            GL.glDisable(capability)
-        GL.glColorMask(True, True, True, True)
-        GL.glDepthMask(True)
-        GL.glDepthFunc(GL.GL_LESS)
-        GL.glBlendFunc(GL.GL_ONE, GL.GL_ZERO)
+        initial_raster_state()
         GL.glClearColor(0, 0, 0, 0)
         GL.glClearDepth(1.0)
         GL.glClear(GL.GL_COLOR_BUFFER_BIT | GL.GL_DEPTH_BUFFER_BIT | GL.GL_STENCIL_BUFFER_BIT)
@@ -75,7 +81,9 @@ class IdPainter:
 
     The colour goes to fragment output 0 and the id, a float, to output 1: the layout of a picking
     target. Corners are in pixels of a target of `size` = (width, height), x from the left and y from
-    the top; a shape covers the pixels whose centres lie inside it.
+    the top; a shape covers the pixels whose centres lie inside it. It draws under the raster state it
+    finds, so that a test can draw it depth-tested into a scene; one that needs GL's initial state sets
+    it with initial_raster_state().
     """
 
     VERTEX = """

@@ -2,7 +2,7 @@ import numpy as np
 import pytest
 from OpenGL import GL
 
-from tests.gl_drawing import IdPainter
+from tests.gl_drawing import IdPainter, initial_raster_state
 from tests.gl_queries import integer, texture_image
 from velk.opengl.buffers.frame_buffer import FrameBuffer
 from velk.opengl.buffers.texture import Texture2D, TextureParameters2D
@@ -81,6 +81,9 @@ def test_begin_binds_and_sizes_end_restores():
 def test_a_pass_draws_colour_and_id_into_their_attachments():
     frame_buffer = picking_frame_buffer(4, 4)
     painter = IdPainter()
+    # The depth attachment is never cleared (Mesa starts it at 0.0): a depth test left on by an earlier
+    # test discards every fragment.
+    initial_raster_state()
     try:
         frame_buffer.begin()
         GL.glClearBufferfv(GL.GL_COLOR, 0, [0, 0, 0, 0])

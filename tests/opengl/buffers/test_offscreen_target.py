@@ -9,7 +9,7 @@ import pytest
 from OpenGL import GL
 
 import velk.opengl.buffers.offscreen_target as offscreen_target
-from tests.gl_drawing import IdPainter
+from tests.gl_drawing import IdPainter, initial_raster_state
 from tests.gl_queries import buffer_bytes, integer, texture_image
 from tests.unraisable import unraisable_reports
 from velk.opengl.buffers.offscreen_target import OffscreenTarget
@@ -21,6 +21,9 @@ RED, BLUE = (1.0, 0.0, 0.0, 1.0), (0.0, 0.0, 1.0, 1.0)
 @pytest.fixture
 def painter():
     painter = IdPainter()
+    # The passes never clear the depth attachment (Mesa starts it at 0.0): a depth test left on by an
+    # earlier test discards every fragment.
+    initial_raster_state()
     yield painter
     painter.release()
 
