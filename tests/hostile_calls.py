@@ -8,7 +8,10 @@ stdin one after another under a headless context and writes one line per case: "
 more alone in a fresh child, so that a failure never comes from an earlier case's leftovers.
 
 A case passes when the process survives, ends within the time limit and no GL error is pending
-afterwards; exceptions raised by the call are the expected answer to hostile values.
+afterwards; exceptions raised by the call are the expected answer to hostile values. The time limit counts
+the child's CPU time (all its threads, the GL driver's too), so that a loaded machine, which stretches
+every case's wall-clock time, does not make hangs of slow cases; a child that waits on something without
+using CPU is caught by a wall-clock limit several times longer.
 """
 import gc
 import importlib
@@ -49,6 +52,9 @@ SIGNATURE = re.compile(r"^(?:\w+\.)?(\w+)\((.*?)\)(?:\s*->.*)?$", re.M)
 REPEATS = 20
 # Callables without a signature line are tried with up to this many arguments.
 MOST_PROBED = 4
+# The wall-clock limit on a case, in times its CPU limit: only there for a child that waits on something
+# and uses no CPU, and long enough for a machine with several times as many busy threads as cores.
+WALL_FACTOR = 10
 ARITY_ERROR = re.compile(r"takes (exactly |at least |at most |no )?(\d+ )?(positional )?arguments?|"
                          r"positional argument|missing \d+ required")
 
@@ -369,6 +375,8 @@ class Child:
     # AddressSanitizer.
     STARTUP_LIMIT = 600.0
     MODULE = "tests.hostile_calls"
+    # How often the child's CPU time is read while a case runs: a hang is caught this much late at most.
+    POLL = 0.25
 
     def __init__(self, workdir, environment=None):
         self.process = subprocess.Popen([sys.executable, "-m", self.MODULE, "child"], cwd=workdir,
@@ -400,20 +408,45 @@ class Child:
         self.process.stdin.write(line.encode() + b"\n")
         self.process.stdin.flush()
 
-    def run(self, number, time_limit):
-        """'ok', 'gl ...', 'crash' or 'hang' for one case."""
-        self.send("%d" % number)
-        deadline = time.monotonic() + time_limit
+    def cpu_time(self):
+        """Seconds of CPU the child has used, user and system, in all its threads."""
+        with open("/proc/%d/stat" % self.process.pid) as f:
+            # The fields after the command name, which is in parentheses and may hold anything.
+            fields = f.read().rpartition(")")[2].split()
+        return (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
+
+    def result(self, number, request, time_limit, wall_limit=None):
+        """Send `request` for case `number` and return what the child reports for it: the rest of its
+        "done" line, 'crash (...)', or 'hang (...)' once the case has used more than `time_limit` seconds
+        of CPU or has not ended within `wall_limit` seconds (WALL_FACTOR times `time_limit` when None)."""
+        if wall_limit is None:
+            wall_limit = WALL_FACTOR * time_limit
+        # Read before the request: between cases the child waits on stdin and uses none.
+        used_before = self.cpu_time()
+        self.send(request)
+        deadline = time.monotonic() + wall_limit
         while True:
-            line = self.read_line(max(0.0, deadline - time.monotonic()))
-            if line is None:
-                self.stop()
-                return "hang"
-            if not line:
+            left = deadline - time.monotonic()
+            line = self.read_line(max(0.0, min(self.POLL, left)))
+            if line == "":
                 self.stop()
                 return "crash (exit %s)" % self.process.wait()
-            if line.startswith("done %d " % number):
+            # Also once the result is in, so that a case is a hang by its CPU time alone, not by when the
+            # last look happened to fall.
+            used = self.cpu_time() - used_before
+            if used > time_limit:
+                self.stop()
+                return "hang (%.2f s of CPU, more than %g s)" % (used, time_limit)
+            if line is None:
+                if left <= 0:
+                    self.stop()
+                    return "hang (no result within %g s, %.2f s of CPU)" % (wall_limit, used)
+            elif line.startswith("done %d " % number):
                 return line.split(" ", 2)[2].strip()
+
+    def run(self, number, time_limit, wall_limit=None):
+        """'ok', 'gl ...', 'crash (...)' or 'hang (...)' for one case."""
+        return self.result(number, "%d" % number, time_limit, wall_limit)
 
     def stop(self):
         if self.process.poll() is None:
@@ -424,8 +457,9 @@ class Child:
         return self.process.poll() is None
 
 
-def run_cases(numbers, workdir, time_limit=10.0, workers=1):
-    """{case number: failure} for the cases that crash, hang or leave a GL error pending."""
+def run_cases(numbers, workdir, time_limit=10.0, workers=1, wall_limit=None):
+    """{case number: failure} for the cases that crash, hang or leave a GL error pending; `time_limit`
+    and `wall_limit` as for Child.result."""
     import concurrent.futures
 
     def run_share(share):
@@ -433,7 +467,7 @@ def run_cases(numbers, workdir, time_limit=10.0, workers=1):
         for number in share:
             if child is None or not child.alive():
                 child = Child(workdir)
-            outcome = child.run(number, time_limit)
+            outcome = child.run(number, time_limit, wall_limit)
             if outcome != "ok":
                 failures[number] = outcome
         if child is not None:
@@ -442,7 +476,7 @@ def run_cases(numbers, workdir, time_limit=10.0, workers=1):
         confirmed = {}
         for number in failures:
             alone = Child(workdir)
-            outcome = alone.run(number, time_limit)
+            outcome = alone.run(number, time_limit, wall_limit)
             alone.stop()
             if outcome != "ok":
                 confirmed[number] = outcome

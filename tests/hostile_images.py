@@ -26,7 +26,6 @@ import gc
 import os
 import resource
 import sys
-import time
 
 from tests import hostile_calls
 from tests.hostile_calls import pending_gl_errors
@@ -176,21 +175,12 @@ class Child(hostile_calls.Child):
         super().__init__(workdir, environment)
         self.cases_run = 0
 
-    def run(self, number, path, case, time_limit):
-        """'ok', 'bad: ...', 'crash (...)' or 'hang (...)' for one case."""
+    def run(self, number, path, case, time_limit, wall_limit=None):
+        """'ok', 'bad: ...', 'crash (...)' or 'hang (...)' for one case (the limits as for
+        hostile_calls.Child.result)."""
         self.cases_run += 1
-        self.send("%d\t%s\t%d\t%d\t%s" % (number, path, case.layer[0], case.layer[1], case.expect or "either"))
-        deadline = time.monotonic() + time_limit
-        while True:
-            line = self.read_line(max(0.0, deadline - time.monotonic()))
-            if line is None:
-                self.stop()
-                return "hang (no result within %d s)" % time_limit
-            if not line:
-                self.stop()
-                return "crash (exit %s)" % self.process.wait()
-            if line.startswith("done %d " % number):
-                return line.split(" ", 2)[2].strip()
+        request = "%d\t%s\t%d\t%d\t%s" % (number, path, case.layer[0], case.layer[1], case.expect or "either")
+        return self.result(number, request, time_limit, wall_limit)
 
 
 def case_path(workdir, number, case):
@@ -198,15 +188,16 @@ def case_path(workdir, number, case):
     return os.path.join(workdir, "%05d-%s" % (number, file_name(case.label, case.kind)))
 
 
-def run_cases(cases, numbers, workdir, time_limit, workers=1):
-    """{case number: failure} for the cases among `numbers` whose readers crash, hang or misbehave.
+def run_cases(cases, numbers, workdir, time_limit, workers=1, wall_limit=None):
+    """{case number: failure} for the cases among `numbers` whose readers crash, hang or misbehave;
+    `time_limit` counts CPU seconds, `wall_limit` is the backstop (see hostile_calls.Child.result).
     Failing cases keep their files in `workdir` (named after their labels); the others' are removed."""
     import concurrent.futures
 
     def run_alone(number, path):
         alone = Child(workdir)
         try:
-            return alone.run(number, path, cases[number], time_limit)
+            return alone.run(number, path, cases[number], time_limit, wall_limit)
         finally:
             alone.stop()
 
@@ -218,7 +209,7 @@ def run_cases(cases, numbers, workdir, time_limit, workers=1):
                 f.write(cases[number].make())
             if child is None or not child.alive():
                 child = Child(workdir)
-            outcome = child.run(number, path, cases[number], time_limit)
+            outcome = child.run(number, path, cases[number], time_limit, wall_limit)
             if outcome == "ok":
                 os.remove(path)
             else:
@@ -234,7 +225,9 @@ def run_cases(cases, numbers, workdir, time_limit, workers=1):
                 confirmed[number] = alone
             elif not outcome.startswith("hang"):
                 # Passing alone, failing after other cases: something the earlier calls left behind
-                # (memory, GL state) broke this one, a fault all the same. A hang there is the load.
+                # (memory, GL state) broke this one, a fault all the same. A hang there is put down to
+                # the machine: load stretches even CPU time (cores and caches shared), and wall-clock
+                # time far more.
                 confirmed[number] = "%s, only after %d other cases in the same child" % (outcome, position - 1)
             else:
                 os.remove(path)

@@ -7,19 +7,21 @@ runs every case.
 """
 import io
 import os
+import signal
+import threading
 import zlib
 
 import pytest
 from PIL import Image
 
-from tests.hostile_images import run_cases, under_asan
+from tests.hostile_images import Child, run_cases, under_asan
 from tests.image_mutations import LOADED, REFUSED, UI, Case, contents, make_cases, make_seeds
 
 pytestmark = pytest.mark.no_gl
 
 SAMPLE = 3000
-# Against hangs: the slowest case that holds, an 8192 x 8192 image read six times over, takes a few
-# seconds; ASan slows every case several times.
+# Against hangs, in seconds of CPU: the slowest case that holds, an 8192 x 8192 image read six times over,
+# takes a few seconds; ASan slows every case several times.
 TIME_LIMIT = 120.0 if under_asan() else 20.0
 
 
@@ -76,13 +78,38 @@ def test_every_reader_loads_every_seed(cases, tmp_path):
 
 def test_the_runner_reports_what_goes_wrong(tmp_path):
     """A whole image said to lack its pixels is reported as loaded, by every reader that decodes it; a
-    case that outlives its time as a hang."""
+    case that uses more CPU than its time limit as a hang, however long the wall-clock limit."""
     whole = Case("the interface image", "png", lambda: contents(UI), REFUSED, (512, 512))
     outcome = run_cases([whole], [0], str(tmp_path), TIME_LIMIT)[0]
     assert outcome.startswith("bad: ") and "loaded a file that lacks pixel data" in outcome
     assert "read_image(1)" in outcome and "Texture2D.from_file" in outcome and "load_layer_from_file" in outcome
     assert "image_size" not in outcome
-    assert run_cases([whole._replace(expect=LOADED)], [0], str(tmp_path), 0.0)[0].startswith("hang")
+    busy = run_cases([whole._replace(expect=LOADED)], [0], str(tmp_path), 0.0, wall_limit=TIME_LIMIT)[0]
+    assert busy.startswith("hang (") and "of CPU, more than 0 s" in busy
+
+
+@pytest.mark.parametrize("stopped_for, time_limit, wall_limit, expected", [
+    # Stopped for longer than its CPU limit, as a busy machine may keep it waiting: no hang, as it used
+    # next to no CPU.
+    (2.0, 1.0, TIME_LIMIT, "ok"),
+    # Stopped for good: it uses no CPU at all, and the wall clock catches it.
+    (None, TIME_LIMIT, 0.5, "hang (no result within 0.5 s"),
+])
+def test_time_a_child_spends_not_running_counts_against_the_wall_clock_alone(
+        tmp_path, stopped_for, time_limit, wall_limit, expected):
+    path = tmp_path / "garbage.png"
+    path.write_bytes(b"not an image at all")
+    case = Case("garbage", "png", None, REFUSED, (16, 16))
+    child = Child(str(tmp_path))
+    os.kill(child.process.pid, signal.SIGSTOP)
+    if stopped_for is not None:
+        # Fired before the child can answer, so never at a process already gone.
+        threading.Timer(stopped_for, os.kill, (child.process.pid, signal.SIGCONT)).start()
+    try:
+        outcome = child.run(0, str(path), case, time_limit, wall_limit)
+    finally:
+        child.stop()
+    assert outcome.startswith(expected), outcome
 
 
 def test_hostile_images_neither_crash_nor_hang_nor_refuse_badly(cases, tmp_path, capsys):
