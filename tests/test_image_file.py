@@ -11,7 +11,7 @@ import numpy as np
 import pytest
 from PIL import Image
 
-from tests.image_mutations import jpeg_end_of_band_scans
+from tests.image_mutations import jpeg_end_of_band_scans, jpeg_of, jpeg_pieces
 from velk.image_file import MAX_IMAGE_SIDE, image_size, read_image, write_png
 
 pytestmark = pytest.mark.no_gl
@@ -138,6 +138,25 @@ def test_jpeg_images_read_as_pillow_reads_them(tmp_path, mode, options):
         assert (decoded(path, 1) == np.asarray(draft)).all()
         assert (decoded(path, 2)[..., 0] == np.asarray(draft)).all() and (decoded(path, 2)[..., 1] == 255).all()
 
+
+
+def test_cmyk_jpeg_inks_are_inverted_only_with_an_adobe_marker(tmp_path):
+    """Adobe's CMYK files, Pillow's among them, store their inks inverted (0 is full ink); a file without
+    the marker is read with its inks as stored (0 is no ink), where Pillow inverts them all the same."""
+    adobe = jpeg(tmp_path, "adobe.jpg", "CMYK", quality=95)
+    pieces = jpeg_pieces(adobe.read_bytes())
+    assert [code for _, code, _ in pieces].count(0xEE) == 1
+    plain = tmp_path / "plain.jpg"
+    plain.write_bytes(jpeg_of([piece for piece in pieces if piece[1] != 0xEE]))
+    # Pillow inverts the stored bytes of both files alike: they are 255 minus its inks.
+    stored = 255 - np.asarray(Image.open(plain)).astype(np.uint32)
+    assert (np.asarray(Image.open(adobe)) == np.asarray(Image.open(plain))).all()
+    assert (decoded(adobe, 3) == pillow(adobe, 3)).all()
+    # Each of red, green and blue is the light its ink and the black leave, rounded.
+    leaves = 255 - stored
+    expected = (2 * leaves[..., :3] * leaves[..., 3:] + 255) // 510
+    assert (decoded(plain, 3) == expected).all()
+    assert (decoded(plain, 3) != decoded(adobe, 3)).any()
 
 def test_the_format_comes_from_the_first_bytes_not_the_name(tmp_path):
     picture(tmp_path / "real.png", "RGB", [[[1, 2, 3], [4, 5, 6]]])
