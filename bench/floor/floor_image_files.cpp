@@ -1,5 +1,6 @@
 #include "floor_image_files.h"
 
+#include <algorithm>
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
@@ -130,11 +131,13 @@ bool read_tga(const char* path, Image& image) {
     if (file == nullptr)
         return false;
     std::vector<unsigned char> bytes;
-    unsigned char piece[1 << 16];
-    for (size_t got; (got = std::fread(piece, 1, sizeof piece, file)) > 0;)
-        bytes.insert(bytes.end(), piece, piece + got);
+    if (std::fseek(file, 0, SEEK_END) == 0) {
+        bytes.resize(static_cast<size_t>(std::max(0L, std::ftell(file))));
+        std::rewind(file);
+    }
+    const bool read = std::fread(bytes.data(), 1, bytes.size(), file) == bytes.size();
     std::fclose(file);
-    if (bytes.size() < 18)
+    if (!read || bytes.size() < 18)
         return false;
     const unsigned char* header = bytes.data();
     const int type = header[2], depth = header[16];
