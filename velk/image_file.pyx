@@ -5,7 +5,8 @@
 of the picture, as glTexImage2D expects and glReadPixels delivers.
 
 Image files are untrusted input, named by hosts and by data files. Only regular files of a bounded size
-are opened (velk.data_file); the format is told from the file's first bytes, never from its name; the
+are opened (velk.data_file), and read no further than that bound should they grow while they are read
+(image_readers/input_file.h); the format is told from the file's first bytes, never from its name; the
 size comes from the header and is checked before a pixel is decoded; and a file that ends early or does
 not add up is refused, never filled in. PNG is read and written through libpng and JPEG read through
 libjpeg-turbo, the fuzzed decoders that browsers and Pillow use; BMP and TGA through small strict readers
