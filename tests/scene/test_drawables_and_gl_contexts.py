@@ -3,6 +3,9 @@ by name and leaves nothing pending, and draws as before once its own context is 
 drawn where there is no framebuffer (a context without a window, outside any pass) raises instead of
 leaving GL an error."""
 import gc
+import os
+import subprocess
+import sys
 
 import numpy as np
 import pytest
@@ -15,6 +18,7 @@ from quallo.vector2f import Vector2f
 from quallo.vector3 import Vector3
 from quallo.vector4f import Vector4f
 from tests.gl_drawing import RenderTarget
+from tests.cython_snippet import ROOT
 from tests.gl_queries import integer
 from tests.unraisable import unraisable_reports
 from velk.host import HeadlessContext, OrbitCamera
@@ -114,6 +118,36 @@ DRAWABLES = [
     ("BillboardList", billboards, sprites, "DynamicSpriteMeshStore"),
 ]
 NAMES = [name for name, *_ in DRAWABLES]
+
+
+# Each drawable's module and how it is made, as a fresh interpreter runs it: its shaders include texts
+# that other modules register when imported, so its own import must bring them.
+MADE_ALONE = [
+    ("velk.scene.renderable.crowned_orb", "CrownedOrb(0.0818, 6378.137, 2, Vector4f(1, 1, 1, 1))"),
+    ("velk.scene.renderable.icosahedron", "Icosahedron(1, Vector4f(1, 1, 1, 1))"),
+    ("velk.scene.renderable.graticule", "Graticule(0.0818, 6378.137, Vector4f(1, 1, 1, 1))"),
+    ("velk.scene.renderable.sweep_volume",
+     "SweepVolume(-0.5, 0.5, 0.1, 0.6, 10.0, 100.0, 16, 8, True, Vector4f(1, 1, 1, 1))"),
+    ("velk.scene.renderable.air_shell", "AirShell()"),
+    ("velk.scene.renderable.stars", "Stars()"),
+    ("velk.scene.display.cover_card", "CoverCard()"),
+    ("velk.scene.display.overlay_card", "OverlayCard(0.0, 0.0, 0.5, 0.5)"),
+    ("velk.scene.lines.ring_trace_store", "CyclicLine(8)"),
+    ("velk.scene.lines.timed_trace_set", "TimedTraceSet()"),
+    ("velk.scene.sprites.billboard_list", "BillboardList()"),
+    ("velk.scene.ui.pane_arranger", "PaneArranger()"),
+]
+
+
+@pytest.mark.parametrize("module, made", MADE_ALONE, ids=[made.split("(")[0] for _, made in MADE_ALONE])
+def test_a_drawable_is_made_in_a_fresh_interpreter_that_imported_nothing_else_of_velk(module, made):
+    code = ("from velk.host import HeadlessContext\ngl = HeadlessContext()\n"
+            "from quallo.vector4f import Vector4f\nfrom %s import %s\n%s\n"
+            "from OpenGL import GL\nassert GL.glGetError() == GL.GL_NO_ERROR\nprint('made')\n"
+            % (module, made.split("(")[0], made))
+    result = subprocess.run([sys.executable, "-c", code], capture_output=True, text=True, cwd=ROOT,
+                            env=dict(os.environ, PYTHONPATH=ROOT, PYOPENGL_PLATFORM="egl"), timeout=120)
+    assert (result.returncode, result.stdout) == (0, "made\n"), result.stderr
 
 
 @pytest.fixture(scope="module")

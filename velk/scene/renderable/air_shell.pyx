@@ -25,6 +25,9 @@ from velk.scene.geometry.crowned_orb_mesh cimport CrownedOrbMesh
 from velk.opengl.glsl.glsl_reference_include import GlslReferenceInclude
 from velk.scene import earth
 
+# The shaders include the stage setup's block text, which that module registers when imported.
+import velk.opengl.stage_setup  # noqa: F401
+
 # The model's constants, as doubles; the block stores each derived value rounded once to a float.
 cdef double EARTH_RADIUS = earth.EARTH_RADIUS
 cdef double EARTH_ECCENTRICITY = earth.EARTH_ECCENTRICITY

@@ -6,6 +6,9 @@ from velk.opengl.glconst cimport GL_ZERO
 from velk.scene.renderable.tinted_mesh cimport CLAMP_ON, draw_tinted_mesh, tinted_raster_config
 from velk.scene.geometry.icosahedron_geometry cimport IcosahedronGeometry
 
+# The shaders include the stage setup's block text, which that module registers when imported.
+import velk.opengl.stage_setup  # noqa: F401
+
 
 @cython.auto_pickle(False)
 cdef class Icosahedron:

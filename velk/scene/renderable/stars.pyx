@@ -22,6 +22,9 @@ from velk.scene.geometry.crowned_orb_mesh cimport CrownedOrbMesh
 from velk import resource
 from velk.opengl.buffers.texture import TextureParameters2D
 
+# The shaders include the stage setup's block text, which that module registers when imported.
+import velk.opengl.stage_setup  # noqa: F401
+
 cdef double SPHERE_RADIUS = 100.0
 cdef int SPHERE_DEPTH = 4
 cdef float MAX_ANISOTROPY = 8.0

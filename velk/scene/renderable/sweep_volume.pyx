@@ -6,8 +6,10 @@ from velk.opengl.glconst cimport GL_ZERO
 from velk.scene.renderable.tinted_mesh cimport CLAMP_ON, draw_tinted_mesh, tinted_raster_config
 from velk.scene.geometry.sweep_volume_mesh cimport SweepVolumeMesh
 
-# The clipping shader includes the Earth's ellipsoid, which the module registers on import.
-from velk.scene import earth
+# The shaders include the stage setup's block text and (the clipping shader) the Earth's
+# ellipsoid, which those modules register when imported.
+import velk.opengl.stage_setup  # noqa: F401
+from velk.scene import earth  # noqa: F401
 
 
 @cython.auto_pickle(False)
