@@ -12,6 +12,7 @@ A pip build installs the packages of the distribution alone, whatever else the b
 in-place builds share it and leave the benchmarks' modules there.
 """
 import os
+import shlex
 import shutil
 import sys
 import sysconfig
@@ -26,7 +27,19 @@ ROOT = os.path.dirname(os.path.abspath(__file__))
 COMPILER_DIRECTIVES = {"language_level": "3str", "embedsignature": True}
 
 
-COMPILE_ARGS = ["-std=c++17", "-O2", "-g0", "-Wno-unused-function", "-Wno-deprecated-declarations"]
+def compile_args():
+    """velk's compiler flags, with its optimisation (-O2) and debug (-g0) levels left out where CFLAGS
+    names its own: distutils puts these flags after CFLAGS on the compiler line, where they would win."""
+    given = shlex.split(os.environ.get("CFLAGS", ""))
+    args = ["-std=c++17"]
+    if not any(flag.startswith("-O") for flag in given):
+        args.append("-O2")
+    if not any(flag.startswith("-g") for flag in given):
+        args.append("-g0")
+    return args + ["-Wno-unused-function", "-Wno-deprecated-declarations"]
+
+
+COMPILE_ARGS = compile_args()
 # GCC 12.2's SLP vectoriser miscompiles the floor's plain double-single split: in
 # `lo = (float)(v - (double)(float)v)` done for x, y and z in a row it folds the y and z differences to
 # zero. velk's own split (quallo.ds_math) is not affected, which the mesh digests check.

@@ -89,13 +89,15 @@ def test_pip_installs_the_package_with_its_data_into_a_virtual_environment(tmp_p
 
 @pytest.fixture(scope="module")
 def small_tree_built_in_place(tmp_path_factory):
-    """A tree of this setup.py with one small module, built in place once."""
+    """A tree of this setup.py with one small module and one benchmark module, built in place once."""
     tree = tmp_path_factory.mktemp("small") / "tree"
     (tree / "quallo").mkdir(parents=True)
+    (tree / "bench").mkdir()
     for name in ("setup.py", "pyproject.toml"):
         shutil.copy2(os.path.join(ROOT, name), tree / name)
     (tree / "quallo" / "__init__.py").write_text("")
     (tree / "quallo" / "answer.pyx").write_text("def answer():\n    return 42\n")
+    (tree / "bench" / "floor_answer.pyx").write_text("def answer():\n    return 42\n")
     run_setup(tree, "build_ext", "--inplace")
     # setuptools copies the module into the tree with its time cut to whole seconds, and so small a module
     # may be built within the second its C++ file was written: the sources are put clearly before it.
@@ -129,3 +131,38 @@ def test_forced_builds_compile_and_builds_for_an_install_take_the_in_place_modul
     run_setup(tree, *command)
     assert bool(glob.glob(str(tree / "build" / "temp.*" / "quallo" / "answer.o"))) == compiles
     assert glob.glob(str(tree / "build" / "lib.*" / "quallo" / os.path.basename(in_place)))
+
+
+def compiler_calls(tree, cflags):
+    """The words of each compiler call that a forced in-place build of `tree` would make with `cflags` in
+    CFLAGS, from a dry run: it compiles nothing and copies nothing into the tree."""
+    environment = dict(CLEAN_ENVIRONMENT, CFLAGS=cflags)
+    result = subprocess.run([sys.executable, "setup.py", "--dry-run", "build_ext", "--inplace", "--force"],
+                            cwd=tree, env=environment, capture_output=True, text=True)
+    assert result.returncode == 0, result.stderr
+    return [line.split() for line in (result.stdout + result.stderr).splitlines() if " -c " in line]
+
+
+def last_level(words, prefix):
+    levels = [word for word in words if word.startswith(prefix) and len(word) <= 3]
+    return levels[-1]
+
+
+# (CFLAGS, the optimisation and debug levels that end every compiler line)
+LEVELS = [
+    ("", "-O2", "-g0"),
+    ("-O0 -g", "-O0", "-g"),
+    ("-Og", "-Og", "-g0"),
+    ("-g3 -fsanitize=address", "-O2", "-g3"),
+]
+
+
+@pytest.mark.parametrize("cflags, optimisation, debug", LEVELS, ids=[flags or "none" for flags, _, _ in LEVELS])
+def test_optimisation_and_debug_levels_in_cflags_hold(small_tree_built_in_place, cflags, optimisation, debug):
+    calls = compiler_calls(small_tree_built_in_place, cflags)
+    assert len(calls) == 2
+    for words in calls:
+        assert (last_level(words, "-O"), last_level(words, "-g")) == (optimisation, debug), " ".join(words)
+    # The benchmark floors keep their one flag of their own whatever CFLAGS says.
+    floor, = [words for words in calls if "bench/floor_answer.cpp" in words]
+    assert "-fno-tree-slp-vectorize" in floor
