@@ -81,15 +81,16 @@ def bgra_bit_fields(size):
     return build
 
 
-def bgr_bit_fields_24_bit(size):
-    """24-bit pixels with bit fields that place them as plain BGR: outside the format, but written."""
+def bgr_bit_fields_24_bit(size, alpha=0):
+    """24-bit pixels with bit fields that place them as plain BGR: outside the format, but written; an
+    alpha mask above the 24 bits places nothing."""
     def build():
         rows = [row[:, 2::-1].tobytes() for row in SMALL]
         masks = (0xFF0000, 0xFF00, 0xFF)
         in_header = size > 40
-        info = info_header(5, 3, 24, size=size, compression=3, masks=masks + (0,) if in_header else ())
+        info = info_header(5, 3, 24, size=size, compression=3, masks=masks + (alpha,) if in_header else ())
         return bmp(info, bottom_up(rows), b"" if in_header else struct.pack("<3I", *masks)), opaque(SMALL)
-    build.__name__ = "bgr_bit_fields_24_bit_%d" % size
+    build.__name__ = "bgr_bit_fields_24_bit_%d%s" % (size, "_alpha_%x" % alpha if alpha else "")
     return build
 
 
@@ -141,6 +142,8 @@ HAND_BUILT = [
     (bgra_bit_fields(124), True),
     (bgr_bit_fields_24_bit(124), True),
     (bgr_bit_fields_24_bit(40), True),
+    (bgr_bit_fields_24_bit(124, alpha=0xFF000000), True),
+    (bgr_bit_fields_24_bit(108, alpha=0x01000000), True),
     (ten_bit_fields, False),
     (alpha_bit_fields_after_header, False),
     (sixteen_bit((0xF800, 0x7E0, 0x1F)), True),
@@ -220,12 +223,13 @@ REFUSED = [
     ("mask past a 16-bit pixel", with_masks(0xF800, 0x7E0, 0x1F0000, bits=16), "blue mask .* past a 16-bit pixel"),
     ("masks for 24-bit pixels other than BGR", with_masks(0xFF, 0xFF00, 0xFF0000, bits=24),
      r"24-bit ones only as plain BGR .* not 0x000000ff, 0x0000ff00, 0x00ff0000, 0x00000000"),
-    ("alpha mask for 24-bit pixels",
-     bmp(info_header(5, 3, 24, size=124, compression=3, masks=(0xFF0000, 0xFF00, 0xFF, 0xFF000000)), [bytes(15)] * 3),
-     r"24-bit ones only as plain BGR .* 0x000000ff, 0xff000000"),
+    ("alpha mask within 24-bit pixels",
+     bmp(info_header(5, 3, 24, size=124, compression=3, masks=(0xFF0000, 0xFF00, 0xFF, 0x01800000)), [bytes(15)] * 3),
+     r"24-bit ones only as plain BGR .* 0x000000ff, 0x01800000"),
     ("alpha bit fields for 24-bit pixels", bmp(info_header(5, 3, 24, size=124, compression=6,
                                                            masks=(0xFF0000, 0xFF00, 0xFF, 0)), [bytes(15)] * 3),
-     "24-bit ones only as plain BGR"),
+     r"24-bit pixels are read with bit fields under BI_BITFIELDS \(compression 3\), not under "
+     r"BI_ALPHABITFIELDS \(compression 6\)$"),
     ("zero width", rgb_file(width=0), "a width of 0"),
     ("negative width", rgb_file(width=-5), "a width of -5"),
     ("zero height", rgb_file(height=0), "a height of 0"),

@@ -181,12 +181,16 @@ public:
             }
             if (bits == 24) {
                 // Outside the format, but writers make it, and other readers take it: 24-bit pixels with
-                // masks that place them as plain BGR.
-                if (compression != BI_BITFIELDS || masks[0] != 0xff0000 || masks[1] != 0x00ff00
-                    || masks[2] != 0x0000ff || masks[3] != 0)
+                // masks that place them as plain BGR. An alpha mask wholly above the 24 bits (writers
+                // leave 0xff000000 there) places nothing in them and is ignored, as other readers do.
+                if (compression != BI_BITFIELDS)
+                    return fail("24-bit pixels are read with bit fields under BI_BITFIELDS (compression 3), "
+                                "not under BI_ALPHABITFIELDS (compression 6)");
+                if (masks[0] != 0xff0000 || masks[1] != 0x00ff00 || masks[2] != 0x0000ff
+                    || (masks[3] & 0xffffff) != 0)
                     return fail("bit-field masks are read for 16- and 32-bit pixels, and for 24-bit ones only "
-                                "as plain BGR (0x00ff0000, 0x0000ff00, 0x000000ff, no alpha), not 0x%08x, "
-                                "0x%08x, 0x%08x, 0x%08x", masks[0], masks[1], masks[2], masks[3]);
+                                "as plain BGR (0x00ff0000, 0x0000ff00, 0x000000ff, no alpha within the 24 bits), "
+                                "not 0x%08x, 0x%08x, 0x%08x, 0x%08x", masks[0], masks[1], masks[2], masks[3]);
                 layout_ = BGR;
             } else {
                 if (!place_fields(masks))
