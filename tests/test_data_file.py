@@ -99,7 +99,8 @@ def test_what_is_no_regular_file_or_too_large_is_refused_at_once(tmp_path, reade
     with no_hang(), pytest.raises(GlslException if reader == "shader include" else error) as raised:
         read(tmp_path, name)
     message = str(raised.value)
-    assert name in message
+    # Named once; a shader's message also quotes the include line.
+    assert message.count(name) == (3 if reader == "shader include" else 1), message
     if hostile == "too large":
         problem = problem % (bound + 1, bound)
     assert problem in message

@@ -224,8 +224,10 @@ cdef class TypefaceSheet:
         """
         cdef str path = os.fsdecode(os.fspath(file_path))
         cdef _Located where = _Located(path)
+        # Outside the locating below: whatever refuses the file names it already.
+        cdef bytes data = read_regular_file(path)
         try:
-            _read_descriptor(self, path, _descriptor_lines(read_regular_file(path), where), where)
+            _read_descriptor(self, path, _descriptor_lines(data, where), where)
         except Exception as error:
             located = where.error(error)
             if located is error:
