@@ -329,11 +329,38 @@ def test_a_progressive_jpeg_may_take_at_most_500_scans(tmp_path):
 
 def test_large_progressive_jpeg_images_may_take_fewer_scans(tmp_path):
     """Every scan goes over the whole image: over a large one, a few hundred nearly empty scans in a file
-    of a few hundred kilobytes would keep a decode busy for a minute."""
-    (tmp_path / "passes.jpg").write_bytes(jpeg_end_of_band_scans(8192))
-    with pytest.raises(ValueError, match="passes.jpg: cannot decode the JPEG image: more than 80 scans, the most "
-                                         "read for an image of 8192 x 8192 pixels"):
-        read_image(str(tmp_path / "passes.jpg"), 1)
+    of a few hundred kilobytes would keep a decode busy for a minute. Such a file is refused before a
+    scan is decoded: with its first scan cut short, which a decode would find corrupt, it is refused
+    for its scans all the same."""
+    segments = jpeg_segments(jpeg_end_of_band_scans(8192))
+    first = next(i for i, segment in enumerate(segments) if segment[1] == 0xda)
+    segments[first] = segments[first][:len(segments[first]) // 2]
+    for name, data in [("passes.jpg", jpeg_end_of_band_scans(8192)), ("cut.jpg", b"\xff\xd8" + b"".join(segments))]:
+        (tmp_path / name).write_bytes(data)
+        with pytest.raises(ValueError, match="%s: cannot decode the JPEG image: more than 80 scans, the most "
+                                             "read for an image of 8192 x 8192 pixels" % name):
+            read_image(str(tmp_path / name), 1)
+
+
+# Ways of writing the markers of a file that leave its scans as they are: a comment holding the bytes of
+# scan markers before each scan, and fill bytes (0xff) before every marker.
+SCAN_MARKERS_IN_COMMENTS = lambda segment: (b"\xff\xfe\x00\x06\xff\xda\xff\xda" if segment[1] == 0xda else b"") + segment
+FILL_BYTES = lambda segment: b"\xff\xff" + segment
+
+
+@pytest.mark.parametrize("rewrite", [SCAN_MARKERS_IN_COMMENTS, FILL_BYTES], ids=["scan markers in comments",
+                                                                                 "fill bytes"])
+def test_scans_are_counted_as_the_decoder_reads_its_markers(tmp_path, rewrite):
+    """500 scans, the most a file may hold, in markers written otherwise: the file loads as Pillow reads
+    it, and one more scan is refused."""
+    with open(os.path.join(ROOT, "tests", "images", "many_scans.jpg"), "rb") as f:
+        segments = jpeg_segments(f.read())
+    scans = [i for i, segment in enumerate(segments) if segment[1] == 0xda]
+    for count, path in [(500, tmp_path / "most.jpg"), (501, tmp_path / "more.jpg")]:
+        path.write_bytes(b"\xff\xd8" + b"".join(map(rewrite, segments[:scans[count]])) + b"\xff\xd9")
+    assert (decoded(tmp_path / "most.jpg", 1) == np.asarray(Image.open(tmp_path / "most.jpg"))).all()
+    with pytest.raises(ValueError, match="more.jpg: cannot decode the JPEG image: more than 500 scans"):
+        read_image(str(tmp_path / "more.jpg"), 1)
 
 
 def test_what_follows_a_whole_png_image_is_not_read_as_image(tmp_path):

@@ -24,13 +24,20 @@ namespace {
 // file could keep a decode busy for hours. So the scans are bounded: at most 500, as libjpeg-turbo's
 // own tools suggest, and over large images no more than the work of 20 passes over 16384 x 16384
 // pixels (about 2 s here where the scans are nearly empty), but never below 20 scans: encoders write
-// 6 to 20.
+// 6 to 20. libjpeg takes in every scan of such a file before it gives the first row, so the scans are
+// counted before it starts: a file of more is refused without a scan decoded or its coefficients
+// allocated.
 constexpr long long MOST_SCANS = 500;
 constexpr long long SCANS_ALWAYS_READ = 20;
 constexpr long long MOST_SCANNED_PIXELS = SCANS_ALWAYS_READ * 16384 * 16384;
 
 // What libjpeg may allocate beyond the coefficients of a multi-scan file: its row buffers and tables.
 constexpr long WORKING_MEMORY = 16L << 20;
+
+// Marker codes that jpeglib.h does not name.
+constexpr int SOI = 0xd8;
+constexpr int SOS = 0xda;
+constexpr int TEM = 0x01;
 
 // Rows asked of libjpeg at once; it hands out at most its own row group (up to 16 rows) a call.
 constexpr int ROWS_AT_ONCE = 16;
@@ -94,6 +101,8 @@ public:
         jpeg_.mem->max_memory_to_use = WORKING_MEMORY + coefficient_bytes();
         most_scans_ = std::max(SCANS_ALWAYS_READ,
                                std::min(MOST_SCANS, MOST_SCANNED_PIXELS / (static_cast<long long>(width_) * height_)));
+        if (jpeg_has_multiple_scans(&jpeg_) && !scans_within_bound())
+            return false;
         jpeg_start_decompress(&jpeg_);
         const int given = jpeg_.output_components;
         if (jpeg_.output_width != static_cast<JDIMENSION>(width_)
@@ -217,6 +226,65 @@ private:
         errors->base.format_message(common, message);
         errors->reader->fail("%s", message);
         std::longjmp(errors->jump, 1);
+    }
+
+    // Whether the scans of a multi-scan file, counted from where libjpeg stands after its header (the
+    // first scan's data), stay within the bound; false, with the error noted, when they do not or reads
+    // stop. The markers are found as libjpeg's marker reader finds them: segments are passed over by
+    // their lengths, stuffed bytes (0xff 0x00), restart markers and fill bytes within data, and the
+    // count ends at the end of image marker, where libjpeg stops. Where the file ends first, or a
+    // segment's length is impossible, libjpeg refuses the file itself. libjpeg's source then reads on
+    // from where it stood.
+    bool scans_within_bound() {
+        const unsigned long long start = file_.position() - source_.bytes_in_buffer;
+        file_.seek(start);
+        long long scans = 1;
+        for (;;) {
+            const int marker = next_marker();
+            if (marker < 0) {
+                if (file_.stop() != InputFile::ENDED)
+                    return reads_stopped();
+                break;
+            }
+            if (marker == JPEG_EOI)
+                break;
+            if (marker == SOI || marker == TEM)
+                continue;  // no segment; libjpeg refuses a second SOI
+            if (marker == SOS && ++scans > most_scans_)
+                return fail("more than %lld scans, the most read for an image of %d x %d pixels", most_scans_,
+                            width_, height_);
+            const unsigned char* length = file_.take(2);
+            if (length == nullptr || (length[0] << 8 | length[1]) < 2)
+                break;
+            file_.seek(file_.position() + ((length[0] << 8 | length[1]) - 2));
+        }
+        file_.seek(start);
+        source_.next_input_byte = nullptr;
+        source_.bytes_in_buffer = 0;
+        return true;
+    }
+
+    // The code of the next marker from the file's position, -1 when reads stop first.
+    int next_marker() {
+        for (;;) {
+            size_t size;
+            const unsigned char* data = file_.take_buffered(size);
+            if (size == 0)
+                return -1;
+            const auto* mark = static_cast<const unsigned char*>(std::memchr(data, 0xff, size));
+            if (mark == nullptr)
+                continue;
+            file_.seek(file_.position() - static_cast<size_t>(data + size - (mark + 1)));
+            int code;
+            do {
+                const unsigned char* byte = file_.take(1);
+                if (byte == nullptr)
+                    return -1;
+                code = *byte;
+            } while (code == 0xff);
+            if (code != 0 && (code < JPEG_RST0 || code > JPEG_RST0 + 7))
+                return code;
+        }
     }
 
     // What the coefficients of a multi-scan (progressive) file take, all of which libjpeg keeps until
