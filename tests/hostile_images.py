@@ -42,6 +42,16 @@ def under_asan():
     return os.environ.get("VELK_ASAN") == "1" or "libasan" in os.environ.get("LD_PRELOAD", "")
 
 
+# Against hangs: the seconds of CPU a case may use. The slowest case that holds, an 8192 x 8192 PNG read
+# into four results and a texture, takes about 4 s on an idle 8-core machine, and 7.5 s while 12 other
+# processes churn memory beside the fuzz: load stretches even CPU time, as cores, caches and memory
+# bandwidth are shared. The limit leaves it eight times that. A case that never ends still fails: at the
+# limit, or, using no CPU, at the wall-clock backstop (hostile_calls.WALL_FACTOR times the limit).
+# Under ASan the slowest, a progressive 16384 x 16384 JPEG whose coefficients ASan's allocator maps and
+# poisons on every decode, takes about 7 s idle and 18 s so loaded.
+TIME_LIMIT = 300.0 if under_asan() else 60.0
+
+
 def described(error):
     return "%s: %s" % (type(error).__name__, str(error)[:300].replace("\n", " "))
 
@@ -249,7 +259,7 @@ def main(labels):
     workdir = tempfile.mkdtemp(prefix="velk-hostile-images-")
     failed = 0
     for number in numbers:
-        outcome = run_cases(cases, [number], workdir, 120.0 if under_asan() else 20.0).get(number)
+        outcome = run_cases(cases, [number], workdir, TIME_LIMIT).get(number)
         failed += outcome is not None
         print("%s: %s" % (cases[number].label, "ok" if outcome is None else "%s\n  file: %s" % (
             outcome, case_path(workdir, number, cases[number]))))

@@ -14,15 +14,12 @@ import zlib
 import pytest
 from PIL import Image
 
-from tests.hostile_images import Child, run_cases, under_asan
+from tests.hostile_images import TIME_LIMIT, Child, run_cases
 from tests.image_mutations import LOADED, REFUSED, UI, Case, contents, make_cases, make_seeds
 
 pytestmark = pytest.mark.no_gl
 
 SAMPLE = 3000
-# Against hangs, in seconds of CPU: the slowest case that holds, an 8192 x 8192 image read six times over,
-# takes a few seconds; ASan slows every case several times.
-TIME_LIMIT = 120.0 if under_asan() else 20.0
 
 
 def chosen(cases):
