@@ -253,10 +253,11 @@ private:
             if (marker == SOS && ++scans > most_scans_)
                 return fail("more than %lld scans, the most read for an image of %d x %d pixels", most_scans_,
                             width_, height_);
-            const unsigned char* length = file_.take(2);
-            if (length == nullptr || (length[0] << 8 | length[1]) < 2)
+            const unsigned char* stored = file_.take(2);
+            const unsigned length = stored == nullptr ? 0 : stored[0] << 8 | stored[1];
+            if (length < 2)
                 break;
-            file_.seek(file_.position() + ((length[0] << 8 | length[1]) - 2));
+            file_.seek(file_.position() + (length - 2));
         }
         file_.seek(start);
         source_.next_input_byte = nullptr;
