@@ -311,18 +311,25 @@ def jpeg_segments(data):
     return segments
 
 
+MANY_SCANS = os.path.join(ROOT, "tests", "images", "many_scans.jpg")
+
+
+def many_scans_segments():
+    """The segments of many_scans.jpg (see below), and the index of each scan among them."""
+    with open(MANY_SCANS, "rb") as f:
+        segments = jpeg_segments(f.read())
+    return segments, [i for i, segment in enumerate(segments) if segment[1] == 0xda]
+
+
 def test_a_progressive_jpeg_may_take_at_most_500_scans(tmp_path):
     """many_scans.jpg is a 16 x 16 grey picture in 631 scans, all of them valid: each AC coefficient in
     ten scans of successive approximation. (Made with cjpeg -scans from seven scripts of up to 100
     scans, the scans after the first of each spliced into one file.) Its first 500 scans decode; the
     whole file, a decode that could be made to go over the image again and again, is refused."""
-    whole = os.path.join(ROOT, "tests", "images", "many_scans.jpg")
     with pytest.raises(ValueError, match="many_scans.jpg: cannot decode the JPEG image: more than 500 scans, the "
                                          "most read for an image of 16 x 16 pixels"):
-        read_image(whole)
-    with open(whole, "rb") as f:
-        segments = jpeg_segments(f.read())
-    scans = [i for i, segment in enumerate(segments) if segment[1] == 0xda]
+        read_image(MANY_SCANS)
+    segments, scans = many_scans_segments()
     (tmp_path / "fewer.jpg").write_bytes(b"\xff\xd8" + b"".join(segments[:scans[500]]) + b"\xff\xd9")
     assert (decoded(tmp_path / "fewer.jpg", 1) == np.asarray(Image.open(tmp_path / "fewer.jpg"))).all()
 
@@ -342,20 +349,22 @@ def test_large_progressive_jpeg_images_may_take_fewer_scans(tmp_path):
             read_image(str(tmp_path / name), 1)
 
 
-# Ways of writing the markers of a file that leave its scans as they are: a comment holding the bytes of
-# scan markers before each scan, and fill bytes (0xff) before every marker.
-SCAN_MARKERS_IN_COMMENTS = lambda segment: (b"\xff\xfe\x00\x06\xff\xda\xff\xda" if segment[1] == 0xda else b"") + segment
-FILL_BYTES = lambda segment: b"\xff\xff" + segment
+# Ways of writing the markers of a file that leave its scans as they are.
+def scan_markers_in_comments(segment):
+    """A comment holding the bytes of scan markers before each scan."""
+    return (b"\xff\xfe\x00\x06\xff\xda\xff\xda" if segment[1] == 0xda else b"") + segment
 
 
-@pytest.mark.parametrize("rewrite", [SCAN_MARKERS_IN_COMMENTS, FILL_BYTES], ids=["scan markers in comments",
-                                                                                 "fill bytes"])
+def fill_bytes(segment):
+    """Fill bytes (0xff) before every marker."""
+    return b"\xff\xff" + segment
+
+
+@pytest.mark.parametrize("rewrite", [scan_markers_in_comments, fill_bytes], ids=lambda rewrite: rewrite.__name__)
 def test_scans_are_counted_as_the_decoder_reads_its_markers(tmp_path, rewrite):
     """500 scans, the most a file may hold, in markers written otherwise: the file loads as Pillow reads
     it, and one more scan is refused."""
-    with open(os.path.join(ROOT, "tests", "images", "many_scans.jpg"), "rb") as f:
-        segments = jpeg_segments(f.read())
-    scans = [i for i, segment in enumerate(segments) if segment[1] == 0xda]
+    segments, scans = many_scans_segments()
     for count, path in [(500, tmp_path / "most.jpg"), (501, tmp_path / "more.jpg")]:
         path.write_bytes(b"\xff\xd8" + b"".join(map(rewrite, segments[:scans[count]])) + b"\xff\xd9")
     assert (decoded(tmp_path / "most.jpg", 1) == np.asarray(Image.open(tmp_path / "most.jpg"))).all()

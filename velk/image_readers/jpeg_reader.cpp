@@ -174,8 +174,7 @@ private:
         auto* errors = reinterpret_cast<ErrorManager*>(common->err);
         JpegReader* reader = errors->reader;
         if (reader->jpeg_.input_scan_number > reader->most_scans_) {
-            reader->fail("more than %lld scans, the most read for an image of %d x %d pixels", reader->most_scans_,
-                         reader->width_, reader->height_);
+            reader->refuse_scans();
             std::longjmp(errors->jump, 1);
         }
     }
@@ -251,8 +250,7 @@ private:
             if (marker == SOI || marker == TEM)
                 continue;  // no segment; libjpeg refuses a second SOI
             if (marker == SOS && ++scans > most_scans_)
-                return fail("more than %lld scans, the most read for an image of %d x %d pixels", most_scans_,
-                            width_, height_);
+                return refuse_scans();
             const unsigned char* stored = file_.take(2);
             const unsigned length = stored == nullptr ? 0 : stored[0] << 8 | stored[1];
             if (length < 2)
@@ -263,6 +261,12 @@ private:
         source_.next_input_byte = nullptr;
         source_.bytes_in_buffer = 0;
         return true;
+    }
+
+    // Notes that the file holds more scans than its bound; returns false.
+    bool refuse_scans() {
+        return fail("more than %lld scans, the most read for an image of %d x %d pixels", most_scans_, width_,
+                    height_);
     }
 
     // The code of the next marker from the file's position, -1 when reads stop first.
