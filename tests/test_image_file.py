@@ -334,15 +334,29 @@ def test_a_progressive_jpeg_may_take_at_most_500_scans(tmp_path):
     assert (decoded(tmp_path / "fewer.jpg", 1) == np.asarray(Image.open(tmp_path / "fewer.jpg"))).all()
 
 
+# Segments of stated length 0 or 1 that libjpeg takes as empty, reading on just after their lengths:
+# COM, APP1, APP0, APP14 and DNL.
+EMPTY_SEGMENTS = b"".join(bytes([0xff, code, 0, length])
+                          for code, length in [(0xfe, 0), (0xe1, 1), (0xe0, 0), (0xee, 1), (0xdc, 0)])
+
+
+def empty_segments_before_scans(segment):
+    """Segments that libjpeg takes as empty before each scan."""
+    return (EMPTY_SEGMENTS if segment[1] == 0xda else b"") + segment
+
+
 def test_large_progressive_jpeg_images_may_take_fewer_scans(tmp_path):
     """Every scan goes over the whole image: over a large one, a few hundred nearly empty scans in a file
     of a few hundred kilobytes would keep a decode busy for a minute. Such a file is refused before a
     scan is decoded: with its first scan cut short, which a decode would find corrupt, it is refused
-    for its scans all the same."""
+    for its scans all the same, and so it is with segments that libjpeg takes as empty between its
+    scans."""
     segments = jpeg_segments(jpeg_end_of_band_scans(8192))
     first = next(i for i, segment in enumerate(segments) if segment[1] == 0xda)
     segments[first] = segments[first][:len(segments[first]) // 2]
-    for name, data in [("passes.jpg", jpeg_end_of_band_scans(8192)), ("cut.jpg", b"\xff\xd8" + b"".join(segments))]:
+    for name, data in [("passes.jpg", jpeg_end_of_band_scans(8192)), ("cut.jpg", b"\xff\xd8" + b"".join(segments)),
+                       ("cut, empty segments.jpg",
+                        b"\xff\xd8" + b"".join(map(empty_segments_before_scans, segments)))]:
         (tmp_path / name).write_bytes(data)
         with pytest.raises(ValueError, match="%s: cannot decode the JPEG image: more than 80 scans, the most "
                                              "read for an image of 8192 x 8192 pixels" % name):
@@ -360,7 +374,8 @@ def fill_bytes(segment):
     return b"\xff\xff" + segment
 
 
-@pytest.mark.parametrize("rewrite", [scan_markers_in_comments, fill_bytes], ids=lambda rewrite: rewrite.__name__)
+@pytest.mark.parametrize("rewrite", [scan_markers_in_comments, fill_bytes, empty_segments_before_scans],
+                         ids=lambda rewrite: rewrite.__name__)
 def test_scans_are_counted_as_the_decoder_reads_its_markers(tmp_path, rewrite):
     """500 scans, the most a file may hold, in markers written otherwise: the file loads as Pillow reads
     it, and one more scan is refused."""

@@ -231,31 +231,35 @@ private:
     // first scan's data), stay within the bound; false, with the error noted, when they do not or reads
     // stop. The markers are found as libjpeg's marker reader finds them: segments are passed over by
     // their lengths, stuffed bytes (0xff 0x00), restart markers and fill bytes within data, and the
-    // count ends at the end of image marker, where libjpeg stops. Where the file ends first, or a
-    // segment's length is impossible, libjpeg refuses the file itself. libjpeg's source then reads on
-    // from where it stood.
+    // count ends at the end of image marker, where libjpeg stops. A file that ends first libjpeg
+    // refuses itself. libjpeg's source then reads on from where it stood.
+    //
+    // A stated length of 0 or 1 holds no data. libjpeg takes an APPn, COM or DNL segment of such a
+    // length as empty and reads on from just after its length, and so does the count. In the segments
+    // whose contents it reads (DHT, DQT, DAC, DRI, SOS) libjpeg refuses such a length, and a further
+    // SOFn or an unknown marker it refuses whatever its length: counting on past them refuses no file
+    // that libjpeg reads, and a file of too many scans is refused here whatever segments it holds.
     bool scans_within_bound() {
         const unsigned long long start = file_.position() - source_.bytes_in_buffer;
         file_.seek(start);
         long long scans = 1;
         for (;;) {
             const int marker = next_marker();
-            if (marker < 0) {
-                if (file_.stop() != InputFile::ENDED)
-                    return reads_stopped();
-                break;
-            }
             if (marker == JPEG_EOI)
                 break;
             if (marker == SOI || marker == TEM)
                 continue;  // no segment; libjpeg refuses a second SOI
             if (marker == SOS && ++scans > most_scans_)
                 return refuse_scans();
-            const unsigned char* stored = file_.take(2);
-            const unsigned length = stored == nullptr ? 0 : stored[0] << 8 | stored[1];
-            if (length < 2)
+            const unsigned char* stored = marker < 0 ? nullptr : file_.take(2);
+            if (stored == nullptr) {
+                if (file_.stop() != InputFile::ENDED)
+                    return reads_stopped();
                 break;
-            file_.seek(file_.position() + (length - 2));
+            }
+            const unsigned length = stored[0] << 8 | stored[1];
+            if (length > 2)
+                file_.seek(file_.position() + (length - 2));
         }
         file_.seek(start);
         source_.next_input_byte = nullptr;
