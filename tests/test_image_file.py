@@ -311,6 +311,15 @@ def jpeg_segments(data):
     return segments
 
 
+def is_scan(segment):
+    return segment[1] == 0xda
+
+
+def scan_indices(segments):
+    """The index of each scan among a file's segments."""
+    return [i for i, segment in enumerate(segments) if is_scan(segment)]
+
+
 MANY_SCANS = os.path.join(ROOT, "tests", "images", "many_scans.jpg")
 
 
@@ -318,7 +327,7 @@ def many_scans_segments():
     """The segments of many_scans.jpg (see below), and the index of each scan among them."""
     with open(MANY_SCANS, "rb") as f:
         segments = jpeg_segments(f.read())
-    return segments, [i for i, segment in enumerate(segments) if segment[1] == 0xda]
+    return segments, scan_indices(segments)
 
 
 def test_a_progressive_jpeg_may_take_at_most_500_scans(tmp_path):
@@ -342,7 +351,7 @@ EMPTY_SEGMENTS = b"".join(bytes([0xff, code, 0, length])
 
 def empty_segments_before_scans(segment):
     """Segments that libjpeg takes as empty before each scan."""
-    return (EMPTY_SEGMENTS if segment[1] == 0xda else b"") + segment
+    return (EMPTY_SEGMENTS if is_scan(segment) else b"") + segment
 
 
 def test_large_progressive_jpeg_images_may_take_fewer_scans(tmp_path):
@@ -351,10 +360,11 @@ def test_large_progressive_jpeg_images_may_take_fewer_scans(tmp_path):
     scan is decoded: with its first scan cut short, which a decode would find corrupt, it is refused
     for its scans all the same, and so it is with segments that libjpeg takes as empty between its
     scans."""
-    segments = jpeg_segments(jpeg_end_of_band_scans(8192))
-    first = next(i for i, segment in enumerate(segments) if segment[1] == 0xda)
+    whole = jpeg_end_of_band_scans(8192)
+    segments = jpeg_segments(whole)
+    first = scan_indices(segments)[0]
     segments[first] = segments[first][:len(segments[first]) // 2]
-    for name, data in [("passes.jpg", jpeg_end_of_band_scans(8192)), ("cut.jpg", b"\xff\xd8" + b"".join(segments)),
+    for name, data in [("passes.jpg", whole), ("cut.jpg", b"\xff\xd8" + b"".join(segments)),
                        ("cut, empty segments.jpg",
                         b"\xff\xd8" + b"".join(map(empty_segments_before_scans, segments)))]:
         (tmp_path / name).write_bytes(data)
@@ -366,7 +376,7 @@ def test_large_progressive_jpeg_images_may_take_fewer_scans(tmp_path):
 # Ways of writing the markers of a file that leave its scans as they are.
 def scan_markers_in_comments(segment):
     """A comment holding the bytes of scan markers before each scan."""
-    return (b"\xff\xfe\x00\x06\xff\xda\xff\xda" if segment[1] == 0xda else b"") + segment
+    return (b"\xff\xfe\x00\x06\xff\xda\xff\xda" if is_scan(segment) else b"") + segment
 
 
 def fill_bytes(segment):
